@@ -1,0 +1,116 @@
+#include "display/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "display/runtime.h"
+
+namespace display {
+namespace {
+
+[[noreturn]] void FailFile(const std::string& name, const char* doing, int error) {
+  Fail(FailureCodeForErrno(error), name + ": cannot " + doing + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+int FailureCodeForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return FileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return PermissionDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return DiskFull;
+    case ENOMEM:
+      return OutOfMemory;
+    default:
+      return PathAccessError;
+  }
+}
+
+bool IsRegularFile(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FailFile(name, "open", errno);
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      FailFile(name, "read", error);
+    }
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+ByteFile::ByteFile(const std::string& name) : name_(name) {
+  if (!IsRegularFile(name)) {
+    // Opening a directory or a device as a save file would read nonsense.
+    FailFile(name, "open as a file", errno == 0 || errno == ENOENT ? ENOENT : errno);
+  }
+  fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd_ < 0) FailFile(name, "open", errno);
+}
+
+ByteFile::~ByteFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string ByteFile::ReadAt(std::int64_t offset, std::size_t n) {
+  std::string bytes(n, '\0');
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, bytes.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailFile(name_, "read", errno);
+    }
+    if (got == 0) break;  // the end of the file: the rest stays zero
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+void ByteFile::WriteAt(std::int64_t offset, const std::string& bytes) {
+  if (!writable_) FailFile(name_, "write (the file is read-only)", EACCES);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      Fail(error == ENOSPC || error == EFBIG || error == EDQUOT ? DiskFull : FailureCodeForErrno(error),
+           name_ + ": " + std::to_string(done) + " of " + std::to_string(bytes.size()) +
+               " bytes written: " + std::strerror(error));
+    }
+    if (put == 0) Fail(DiskFull, name_ + ": no room to write");
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace display

@@ -1,0 +1,43 @@
+#pragma once
+// File services: the existence test, whole-file reading for text files, and
+// byte-addressed access at offsets for save files. Failures are run-time
+// failures whose message names the file.
+#include <cstdint>
+#include <string>
+
+namespace display {
+
+// True when `name` is an existing regular file (links are followed);
+// directories and other special files do not count.
+bool IsRegularFile(const std::string& name);
+
+// The whole content of a file.
+std::string ReadWholeFile(const std::string& name);
+
+// A file opened for reading and writing raw bytes, or for reading only where
+// the system refuses write access. Closed when the object goes.
+class ByteFile {
+ public:
+  explicit ByteFile(const std::string& name);
+  ~ByteFile();
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // n bytes from `offset`; bytes at or beyond the end of the file read as 0.
+  std::string ReadAt(std::int64_t offset, std::size_t n);
+  // Writes the bytes at `offset`, making the file longer where needed.
+  // Failure 61 when fewer bytes are written than asked, 70 for a file that
+  // could be opened for reading only.
+  void WriteAt(std::int64_t offset, const std::string& bytes);
+  bool Writable() const { return writable_; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// The failure code for a failed system call's errno.
+int FailureCodeForErrno(int error);
+
+}  // namespace display

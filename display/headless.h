@@ -1,0 +1,40 @@
+#pragma once
+// A backend without a window: keys come from a script, the bell and text
+// mode go to the standard streams, and nothing ever sleeps.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "display/backend.h"
+#include "display/script.h"
+
+namespace display {
+
+// Thrown when the program waits for a key and the script has none left.
+struct KeysExhausted {};
+
+class HeadlessBackend : public Backend {
+ public:
+  // `onShot` is called with the name of every screenshot step.
+  explicit HeadlessBackend(std::vector<ScriptStep> script,
+                           std::function<void(const std::string&)> onShot = {});
+
+  void OpenScreen() override {}
+  void CloseScreen() override {}
+  std::optional<KeyPress> PollKey() override;
+  KeyPress WaitKey() override;
+  void Beep() override;
+  void WriteText(std::string_view bytes) override;
+
+  // Polls served so far, with or without a key.
+  long Polls() const { return polls_; }
+
+ private:
+  void TakeShots();
+  std::deque<ScriptStep> steps_;
+  std::function<void(const std::string&)> onShot_;
+  long polls_ = 0;
+};
+
+}  // namespace display
