@@ -13,6 +13,8 @@ enum FailureCode : int {
   Overflow = 6,          // a number too large for its field
   OutOfMemory = 7,       // memory could not be had
   IndexOutOfRange = 9,   // a table index outside its bounds, a buffer too small
+  TypeMismatch = 13,     // a number field that is not a decimal integer
+  InternalError = 51,    // a failure of the program itself that has no code of its own
   FileNotFound = 53,     // a file that should exist is not there
   DiskFull = 61,         // fewer bytes written than asked
   ReadPastEnd = 62,      // reading past the end of a text file

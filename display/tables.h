@@ -2,6 +2,7 @@
 // Fixed-size tables indexed from a lower bound, and fixed-width byte strings.
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ class BoundedTable {
   T& operator()(int i) { return items_[Slot(i)]; }
   const T& operator()(int i) const { return items_[Slot(i)]; }
   void Clear() { items_.fill(T{}); }
+  // All elements in index order, for handing the table to a buffer-taking call.
+  std::span<T> Span() { return items_; }
 
  private:
   static std::size_t Slot(int i) {

@@ -1,0 +1,59 @@
+#pragma once
+// The program's global tables: the definition as loaded, the values of the
+// chosen save file, and the screen-save buffer shared by the popups. Tables
+// are indexed from 1; an index outside the bounds is failure 9.
+#include <cstdint>
+#include <string>
+
+#include "display/tables.h"
+
+namespace editor {
+
+using display::BoundedTable;
+using display::BoundedTable2;
+using display::FixedString;
+
+inline constexpr int MaxEntries = 100;
+inline constexpr int MaxItems = 256;
+inline constexpr int MaxHelpLines = 100;
+inline constexpr int SaveSlots = 10;
+
+// Entries.
+extern BoundedTable<FixedString<30>, 1, MaxEntries> EntryName;
+extern BoundedTable<std::int32_t, 1, MaxEntries> EntryPos;
+extern BoundedTable<std::int32_t, 1, MaxEntries> EntryMax;
+extern BoundedTable<std::int16_t, 1, MaxEntries> EntryKind;
+
+// Values: each entry's value lives in exactly one of these, chosen by its
+// kind and, for a number, by the width its maximum implies.
+extern BoundedTable<FixedString<1>, 1, MaxEntries> ValueByte;
+extern BoundedTable<std::int16_t, 1, MaxEntries> ValueWord;
+extern BoundedTable<std::int32_t, 1, MaxEntries> ValueLong;
+extern BoundedTable<std::string, 1, MaxEntries> ValueText;
+extern BoundedTable<FixedString<1>, 1, MaxEntries> ValueItem;
+
+// Items.
+extern BoundedTable<FixedString<30>, 1, MaxItems> ItemName;
+extern BoundedTable<std::int16_t, 1, MaxItems> ItemCode;
+extern BoundedTable2<FixedString<30>, 1, MaxItems, 1, 4> ItemDesc;
+
+// Other tables.
+extern BoundedTable<FixedString<70>, 1, MaxHelpLines> HelpLine;
+extern BoundedTable<std::string, 1, SaveSlots> SaveName;
+extern BoundedTable<FixedString<1>, 1, 10> LongMaxDigits;
+extern BoundedTable<std::uint16_t, 1, 20000> ScreenSave;
+
+// Scalars.
+extern FixedString<41> HeaderLine1;
+extern std::string GameTitle;
+extern FixedString<70> FooterLine;
+extern std::string NoSaveText;
+extern std::int16_t EntryCount;
+extern std::int16_t HelpLineCount;
+extern std::int16_t ItemCount;
+
+// Gives every table and scalar its start value (numbers 0, strings empty,
+// fixed-width strings blank).
+void CreateGlobalTables();
+
+}  // namespace editor

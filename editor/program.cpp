@@ -1,0 +1,47 @@
+#include "editor/program.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "display/display.h"
+#include "display/runtime.h"
+#include "editor/definition.h"
+#include "editor/globals.h"
+
+namespace editor {
+
+int FatalErrorScreen(int code, const char* detail) {
+  display::Beep();
+  display::SetTextMode();
+  display::PrintTextLine("zarnedit stopped on a run-time failure.");
+  display::WriteText("Error code - ");
+  display::WriteNumberLine(code);
+  display::PrintTextLine("Maybe, this program has bug(s) or you make a miss(es).");
+  std::fprintf(stderr, "zarnedit: %s\n", detail);
+  return 2;
+}
+
+void MainLoop() {
+  LoadDefinition();
+  display::WaitKey();
+  display::SetTextMode();
+  throw display::ProgramEnd{0};
+}
+
+int RunProgram() {
+  try {
+    CreateGlobalTables();
+    MainLoop();
+  } catch (const display::ProgramEnd& end) {
+    return end.status;
+  } catch (const display::RuntimeFailure& failure) {
+    return FatalErrorScreen(failure.code(), failure.what());
+  } catch (const std::bad_alloc&) {
+    return FatalErrorScreen(display::OutOfMemory, "out of memory");
+  } catch (const std::exception& error) {
+    return FatalErrorScreen(display::InternalError, error.what());
+  }
+}
+
+}  // namespace editor
