@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up and builds zarnedit, then starts it on the demo game in a fresh
+# scratch copy (build/demo-run), so the files in examples/ stay as they are.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+zarn_install "${ZARN_PACKAGES[@]}"
+zarn_build "$ZARN_ROOT/build"
+
+scratch="$ZARN_ROOT/build/demo-run"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cp -R "$ZARN_ROOT/build/examples/demo/game/." "$scratch/"
+cd "$scratch"
+exec "$ZARN_ROOT/build/app/zarnedit"

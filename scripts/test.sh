@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up and builds zarnedit, then runs the whole test suite: the plain
+# build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the definition fuzzer (its corpus and a short fuzzing run).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+zarn_install "${ZARN_PACKAGES[@]}"
+
+jobs="$(nproc)"
+
+echo "== build and test"
+zarn_build "$ZARN_ROOT/build"
+ctest --test-dir "$ZARN_ROOT/build" --output-on-failure -j "$jobs" -LE fuzz-smoke
+
+echo "== sanitizers"
+zarn_build "$ZARN_ROOT/build-sanitize" -DZARN_SANITIZE=ON -DZARN_BENCH=OFF
+ctest --test-dir "$ZARN_ROOT/build-sanitize" --output-on-failure -j "$jobs" -LE 'fuzz-smoke|slow'
+
+echo "== fuzzing"
+zarn_build "$ZARN_ROOT/build-fuzz" -DZARN_FUZZ=ON -DZARN_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+ctest --test-dir "$ZARN_ROOT/build-fuzz" --output-on-failure -L fuzz
