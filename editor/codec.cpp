@@ -1,0 +1,156 @@
+#include "editor/codec.h"
+
+#include <string>
+
+#include "display/files.h"
+#include "display/runtime.h"
+#include "editor/globals.h"
+
+namespace editor {
+namespace {
+
+constexpr int KindNumber = 0;
+constexpr int KindString = 1;
+constexpr int KindItem = 3;
+
+// The file offset of a position counted from 1, in 64 bits so that
+// position 2^31 - 1 and the bytes after it stay representable.
+std::int64_t Offset(const std::string& file, int entry) {
+  const std::int32_t pos = EntryPos(entry);
+  if (pos <= 0) {
+    display::Fail(display::BadPosition, file + ": entry " + std::to_string(entry) + " has position " +
+                                            std::to_string(pos) + " (positions count from 1)");
+  }
+  return static_cast<std::int64_t>(pos) - 1;
+}
+
+// A string entry's length: its maximum taken as a 16-bit signed count.
+int StringLength(const std::string& file, int entry) {
+  const auto n = static_cast<std::int16_t>(EntryMax(entry));
+  if (n < 0) {
+    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) +
+                                            " has maximum " + std::to_string(EntryMax(entry)) +
+                                            ", which is no length of 0..32767");
+  }
+  return n;
+}
+
+// The zero bytes a string value needs to reach its maximum: worked out in 32
+// bits, then taken as a 16-bit signed count.
+int StringPadding(const std::string& file, int entry) {
+  const std::int32_t length = static_cast<std::int32_t>(ValueText(entry).size());
+  const auto k = static_cast<std::int16_t>(EntryMax(entry) - length);
+  if (k < 0) {
+    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) + " holds " +
+                                            std::to_string(length) + " bytes, more than its maximum " +
+                                            std::to_string(EntryMax(entry)));
+  }
+  return k;
+}
+
+std::uint32_t FromLittleEndian(const std::string& bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t b = bytes.size(); b-- > 0;) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[b]);
+  }
+  return value;
+}
+
+std::string ToLittleEndian(std::uint32_t value, int width) {
+  std::string bytes(static_cast<std::size_t>(width), '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(value & 0xFF);
+    value >>= 8;
+  }
+  return bytes;
+}
+
+void ReadEntry(display::ByteFile& file, const std::string& name, int entry) {
+  switch (EntryKind(entry)) {
+    case KindNumber: {
+      const int width = ValueWidth(EntryMax(entry));
+      const std::string bytes = file.ReadAt(Offset(name, entry), static_cast<std::size_t>(width));
+      if (width == 1) {
+        ValueByte(entry) = bytes;
+      } else if (width == 2) {
+        ValueWord(entry) = static_cast<std::int16_t>(FromLittleEndian(bytes));
+      } else {
+        ValueLong(entry) = static_cast<std::int32_t>(FromLittleEndian(bytes));
+      }
+      break;
+    }
+    case KindString: {
+      const int n = StringLength(name, entry);
+      ValueText(entry) = file.ReadAt(Offset(name, entry), static_cast<std::size_t>(n));
+      break;
+    }
+    case KindItem:
+      ValueItem(entry) = file.ReadAt(Offset(name, entry), 1);
+      break;
+    default:  // references and unknown kinds have no value
+      break;
+  }
+}
+
+// Fails as writing the entry would, without writing anything.
+void CheckEntry(const std::string& name, int entry) {
+  const int kind = EntryKind(entry);
+  if (kind == KindString) StringPadding(name, entry);
+  if (kind == KindNumber || kind == KindString || kind == KindItem) Offset(name, entry);
+}
+
+void WriteEntry(display::ByteFile& file, const std::string& name, int entry) {
+  switch (EntryKind(entry)) {
+    case KindNumber: {
+      const int width = ValueWidth(EntryMax(entry));
+      const std::uint32_t value = width == 1   ? static_cast<unsigned char>(ValueByte(entry).str()[0])
+                                  : width == 2 ? static_cast<std::uint16_t>(ValueWord(entry))
+                                               : static_cast<std::uint32_t>(ValueLong(entry));
+      file.WriteAt(Offset(name, entry), ToLittleEndian(value, width));
+      break;
+    }
+    case KindString:
+      ValueText(entry).append(static_cast<std::size_t>(StringPadding(name, entry)), '\0');
+      file.WriteAt(Offset(name, entry), ValueText(entry));
+      break;
+    case KindItem:
+      file.WriteAt(Offset(name, entry), ValueItem(entry));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int ValueWidth(std::int32_t max) {
+  if (max >= 0 && max <= 255) return 1;
+  if (max >= 256 && max <= 32767) return 2;
+  return 4;
+}
+
+std::int32_t NumberValue(int entry) {
+  switch (ValueWidth(EntryMax(entry))) {
+    case 1:
+      return static_cast<unsigned char>(ValueByte(entry).str()[0]);
+    case 2:
+      return ValueWord(entry);
+    default:
+      return ValueLong(entry);
+  }
+}
+
+void ReadValues(int slot) {
+  const std::string name = SaveName(slot);
+  display::ByteFile file(name);
+  for (int i = 1; i <= EntryCount; ++i) ReadEntry(file, name, i);
+}
+
+void WriteValues(int slot) {
+  const std::string name = SaveName(slot);
+  display::ByteFile file(name);
+  for (int i = 1; i <= EntryCount; ++i) CheckEntry(name, i);
+  for (int i = 1; i <= EntryCount; ++i) WriteEntry(file, name, i);
+}
+
+}  // namespace editor

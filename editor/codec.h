@@ -1,0 +1,29 @@
+#pragma once
+// Reading and writing entry values in a save file. Each entry occupies a
+// fixed place in the file: its position (counted from 1) gives the first
+// byte, its kind and maximum give the width. Nothing else in the file is
+// read or written, and the file is open only inside one call.
+#include <cstdint>
+
+namespace editor {
+
+// The width in bytes of a numeric entry, by its maximum alone: 1 for 0..255,
+// 2 for 256..32767, 4 for anything else (negative or above 32767).
+int ValueWidth(std::int32_t max);
+
+// The value of numeric entry `entry` from the table its width selects: the
+// byte as 0..255, or the signed 16- or 32-bit number.
+std::int32_t NumberValue(int entry);
+
+// Fills the value table of every entry 1..EntryCount from the save file of
+// `slot` (1..10). Bytes past the end of the file read as zero.
+void ReadValues(int slot);
+
+// Writes the value of every entry 1..EntryCount into the save file of
+// `slot`, in index order, padding string values with zero bytes to their
+// full length (the padded value stays in ValueText). Every entry is checked
+// before the first byte is written, so a bad position (failure 63) or an
+// over-long string (failure 5) leaves the file as it was.
+void WriteValues(int slot);
+
+}  // namespace editor

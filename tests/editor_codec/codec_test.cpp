@@ -1,0 +1,382 @@
+// The save-file codec against byte fixtures: widths, signs, positions, the
+// end of the file, overlapping entries, and every way a save can fail.
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/runtime.h"
+#include "editor/codec.h"
+#include "editor/globals.h"
+
+namespace editor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct Entry {
+  std::int32_t pos;
+  std::int32_t max;
+  std::int16_t kind;
+};
+
+class CodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateGlobalTables();
+    char pattern[] = "/tmp/zarn-codec-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    file_ = dir_ + "/GAME.SAV";
+    SaveName(1) = file_;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Define(const std::vector<Entry>& entries) {
+    EntryCount = static_cast<std::int16_t>(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      EntryName(i) = "entry " + std::to_string(i);
+      EntryPos(i) = entries[k].pos;
+      EntryMax(i) = entries[k].max;
+      EntryKind(i) = entries[k].kind;
+    }
+  }
+
+  void WriteFile(const std::string& bytes) const {
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string FileBytes() const {
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The failure code of `action`, or 0 when it succeeds.
+  static int FailureOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const display::RuntimeFailure& failure) {
+      return failure.code();
+    }
+    return 0;
+  }
+
+  std::string dir_;
+  std::string file_;
+};
+
+TEST(ValueWidth, FollowsTheMaximumOnly) {
+  const struct {
+    std::int32_t max;
+    int width;
+  } cases[] = {{0, 1},     {255, 1},   {256, 2},     {32767, 2},       {32768, 4},
+               {65535, 4}, {-1, 4},    {INT32_MAX, 4}, {INT32_MIN, 4}, {1000000, 4}};
+  for (const auto& c : cases) EXPECT_EQ(ValueWidth(c.max), c.width) << "max " << c.max;
+}
+
+// One entry read from a fixture, then written back into zeros: both the value
+// and the bytes the write produces are fixed.
+TEST_F(CodecTest, ReadsAndWritesEachWidthAndKind) {
+  const struct {
+    const char* what;
+    Entry entry;
+    std::string file;
+    std::int32_t number;   // kind 0
+    std::string bytes;     // kind 1 and 3: the table's bytes
+    std::string written;   // the file after writing into a file of zeros as long as `file`
+  } cases[] = {
+      {"byte 255", {2, 255, 0}, "\x10\xFF\x20"s, 255, "", "\0\xFF\0"s},
+      {"byte, max 0", {1, 0, 0}, "\x7F"s, 127, "", "\x7F"s},
+      {"word FF FF", {1, 256, 0}, "\xFF\xFF\x01"s, -1, "", "\xFF\xFF\0"s},
+      {"word little-endian", {2, 32767, 0}, "\0\x34\x12"s, 0x1234, "", "\0\x34\x12"s},
+      {"long at 32768", {1, 32768, 0}, "\x78\x56\x34\x12"s, 0x12345678, "", "\x78\x56\x34\x12"s},
+      {"long for max -1", {1, -1, 0}, "\xFE\xFF\xFF\xFF"s, -2, "", "\xFE\xFF\xFF\xFF"s},
+      {"long half past the end", {3, 100000, 0}, "\0\0\x01\x02"s, 0x0201, "", "\0\0\x01\x02\0\0"s},
+      {"number beyond the end", {9, 256, 0}, "\x05"s, 0, "", "\0\0\0\0\0\0\0\0\0\0"s},
+      {"string inside", {2, 3, 1}, "xabcy"s, 0, "abc", "\0abc\0"s},
+      {"string two bytes before the end", {3, 8, 1}, "xyAB"s, 0, "AB\0\0\0\0\0\0"s,
+       "\0\0AB\0\0\0\0\0\0"s},
+      {"string of length 0", {1, 0, 1}, "q"s, 0, "", "\0"s},
+      {"string max above 65535 counts its low 16 bits", {1, 65536 + 2, 1}, "hi!"s, 0, "hi",
+       "hi\0"s},
+      {"item byte", {4, 99, 3}, "\0\0\0\xC8"s, 0, "\xC8", "\0\0\0\xC8"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Define({c.entry});
+    WriteFile(c.file);
+    ReadValues(1);
+    if (c.entry.kind == 0) {
+      EXPECT_EQ(NumberValue(1), c.number);
+    } else if (c.entry.kind == 1) {
+      EXPECT_EQ(ValueText(1), c.bytes);
+    } else {
+      EXPECT_EQ(ValueItem(1).str(), c.bytes);
+    }
+    WriteFile(std::string(c.file.size(), '\0'));
+    WriteValues(1);
+    EXPECT_EQ(FileBytes(), c.written);
+  }
+}
+
+TEST_F(CodecTest, ReferencesAndUnknownKindsAreNeverTouched) {
+  // Position 0 would fail for any kind that has a value.
+  Define({{0, 10, 2}, {-5, 10, 7}, {2, 255, 0}});
+  WriteFile("ab");
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), 0);
+  EXPECT_EQ(NumberValue(3), 'b');
+  ValueByte(3) = "c";
+  EXPECT_EQ(FailureOf([] { WriteValues(1); }), 0);
+  EXPECT_EQ(FileBytes(), "ac");
+}
+
+TEST_F(CodecTest, StringIsPaddedWithZerosAndStaysPadded) {
+  Define({{2, 8, 1}});
+  WriteFile(std::string(12, 'z'));
+  ValueText(1) = "abc";
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), "zabc\0\0\0\0\0zzz"s);
+  EXPECT_EQ(ValueText(1), "abc\0\0\0\0\0"s);
+}
+
+TEST_F(CodecTest, NoEditRoundTripLeavesTheFileIdentical) {
+  std::string original;
+  for (int b = 0; b < 300; ++b) original += static_cast<char>((b * 37 + 11) & 0xFF);
+  Define({{1, 255, 0}, {2, 1000, 0}, {4, -7, 0}, {8, 100000, 0}, {12, 20, 1}, {32, 0, 3},
+          {0, 0, 2}, {40, 255, 3}, {100, 200, 1}, {299, 2, 1}});
+  WriteFile(original);
+  ReadValues(1);
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), original);
+  WriteValues(1);  // twice: the same bytes again
+  EXPECT_EQ(FileBytes(), original);
+}
+
+TEST_F(CodecTest, LaterEntryWinsWhereEntriesOverlap) {
+  Define({{1, 40000, 0}, {2, 255, 0}, {3, 2, 1}});
+  WriteFile("\0\0\0\0\0"s);
+  ValueLong(1) = 0x44332211;
+  ValueByte(2) = "\xAA";
+  ValueText(3) = "Z";
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), "\x11\xAAZ\0\0"s);
+}
+
+TEST_F(CodecTest, WritesPastTheEndGrowTheFileWithZeros) {
+  Define({{6, 300, 0}});
+  WriteFile("ab");
+  ValueWord(1) = -2;
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), "ab\0\0\0\xFE\xFF"s);
+}
+
+TEST_F(CodecTest, EmptyFileReadsZerosAndGrowsOnSaving) {
+  Define({{1, 255, 0}, {3, 4, 1}, {2, 9, 3}});
+  WriteFile("");
+  ReadValues(1);
+  EXPECT_EQ(NumberValue(1), 0);
+  EXPECT_EQ(ValueText(2), std::string(4, '\0'));
+  EXPECT_EQ(ValueItem(3).str(), "\0"s);
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), std::string(6, '\0'));
+}
+
+TEST_F(CodecTest, PositionsAtTheLargestValueUseWideOffsets) {
+  Define({{INT32_MAX, -1, 0}});
+  WriteFile("x");
+  ReadValues(1);
+  EXPECT_EQ(NumberValue(1), 0);
+  ValueLong(1) = 0x0A0B0C0D;
+  WriteValues(1);
+  EXPECT_EQ(fs::file_size(file_), std::uintmax_t{INT32_MAX} - 1 + 4);
+  ValueLong(1) = 0;
+  ReadValues(1);
+  EXPECT_EQ(NumberValue(1), 0x0A0B0C0D);
+}
+
+TEST_F(CodecTest, BadPositionsFailWithCode63) {
+  for (const Entry& entry : {Entry{0, 255, 0}, Entry{-1, 256, 0}, Entry{INT32_MIN, 4, 1},
+                             Entry{0, 0, 1}, Entry{0, 1, 3}}) {
+    SCOPED_TRACE(entry.pos);
+    Define({entry});
+    WriteFile("abcd");
+    EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadPosition);
+    EXPECT_EQ(FailureOf([] { WriteValues(1); }), display::BadPosition);
+  }
+}
+
+TEST_F(CodecTest, StringCountsBelowZeroFailWithCode5) {
+  Define({{1, 32768, 1}});
+  WriteFile("abcd");
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadArgument);
+  Define({{1, -3, 1}});
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadArgument);
+}
+
+// A save that fails on the last entry writes nothing at all: nine changed
+// values before it stay out of the file.
+TEST_F(CodecTest, FailedSaveLeavesTheFileUntouched) {
+  const struct {
+    const char* what;
+    Entry last;
+    std::string lastText;
+    int code;
+  } cases[] = {
+      {"string longer than its maximum", {20, 3, 1}, "toolong", display::BadArgument},
+      {"string maximum negative as a count", {20, 40000, 1}, "", display::BadArgument},
+      {"string at position 0", {0, 3, 1}, "ok", display::BadPosition},
+      {"number at position -1", {-1, 255, 0}, "", display::BadPosition},
+      {"item at position 0", {0, 0, 3}, "", display::BadPosition},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 9; ++i) entries.push_back({i, 255, 0});
+    entries.push_back(c.last);
+    Define(entries);
+    const std::string original = "0123456789abcdefghijklmnopqrstuvwxyz";
+    WriteFile(original);
+    for (int i = 1; i <= 9; ++i) ValueByte(i) = "#";
+    ValueText(10) = c.lastText;
+    EXPECT_EQ(FailureOf([] { WriteValues(1); }), c.code);
+    EXPECT_EQ(FileBytes(), original);
+  }
+}
+
+// Runs `body` in a child process and returns its exit status; the child
+// exits with the failure code of `body` (0 when it succeeds).
+int InChild(const std::function<void()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int code = 0;
+    try {
+      body();
+    } catch (const display::RuntimeFailure& failure) {
+      code = failure.code();
+    } catch (...) {
+      code = 255;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CodecTest, DiskFullInTheMiddleFailsWithCode61) {
+  Define({{1, 255, 0}, {5000, 20, 1}});
+  WriteFile("abc");
+  ValueByte(1) = "Z";
+  ValueText(2) = "beyond the limit";
+  const int code = InChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    WriteValues(1);
+  });
+  EXPECT_EQ(code, display::DiskFull);
+  // The first entry lay inside the limit and was written; the file did not
+  // grow past the limit.
+  EXPECT_EQ(FileBytes().substr(0, 3), "Zbc");
+  EXPECT_LE(fs::file_size(file_), 4096u);
+}
+
+// A read-only file reads but does not write. Root may write any file, so
+// the child gives up root first.
+TEST_F(CodecTest, ReadOnlyFileReadsButFailsToSave) {
+  Define({{2, 255, 0}, {0, 0, 2}});
+  WriteFile("xy");
+  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const auto asUser = [](const std::function<void()>& body) {
+    return [body] {
+      if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        if (setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(254);
+      }
+      body();
+    };
+  };
+  EXPECT_EQ(InChild(asUser([] {
+              ReadValues(1);
+              if (NumberValue(1) != 'y') _exit(253);
+            })),
+            0);
+  EXPECT_EQ(InChild(asUser([] {
+              ReadValues(1);
+              ValueByte(1) = "!";
+              WriteValues(1);
+            })),
+            display::PermissionDenied);
+  EXPECT_EQ(FileBytes(), "xy");
+}
+
+TEST_F(CodecTest, DirectoryAsSaveFileFailsNamingIt) {
+  Define({{1, 255, 0}});
+  fs::create_directory(file_);
+  try {
+    ReadValues(1);
+    ADD_FAILURE() << "reading a directory succeeded";
+  } catch (const display::RuntimeFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find(file_), std::string::npos) << failure.what();
+  }
+  EXPECT_NE(FailureOf([] { WriteValues(1); }), 0);
+  EXPECT_TRUE(fs::is_directory(file_));
+  EXPECT_TRUE(fs::is_empty(file_));
+}
+
+TEST_F(CodecTest, MissingFileFailsAndIsNotCreated) {
+  Define({{1, 255, 0}});
+  EXPECT_NE(FailureOf([] { WriteValues(1); }), 0);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(CodecTest, OnlyEntriesUpToTheCountAreUsed) {
+  // No entries: nothing is read or written, not even entry 1's bad position.
+  Define({{0, 255, 0}});
+  EntryCount = 0;
+  WriteFile("keep");
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), 0);
+  EXPECT_EQ(FailureOf([] { WriteValues(1); }), 0);
+  EXPECT_EQ(FileBytes(), "keep");
+
+  // All 100 entries in use, each one byte at its own position.
+  std::vector<Entry> entries;
+  for (int i = 1; i <= MaxEntries; ++i) entries.push_back({i, 255, 0});
+  Define(entries);
+  std::string original;
+  for (int i = 1; i <= MaxEntries; ++i) original += static_cast<char>(i);
+  WriteFile(original + "tail");
+  ReadValues(1);
+  for (int i = 1; i <= MaxEntries; ++i) EXPECT_EQ(NumberValue(i), i);
+  for (int i = 1; i <= MaxEntries; ++i) ValueByte(i) = std::string(1, static_cast<char>(200 - i));
+  WriteValues(1);
+  const std::string saved = FileBytes();
+  ASSERT_EQ(saved.size(), original.size() + 4);
+  EXPECT_EQ(static_cast<unsigned char>(saved[0]), 199);
+  EXPECT_EQ(static_cast<unsigned char>(saved[99]), 100);
+  EXPECT_EQ(saved.substr(100), "tail");
+}
+
+}  // namespace
+}  // namespace editor
