@@ -1,0 +1,234 @@
+#include "hantext/text.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "display/display.h"
+#include "hantext/glyph.h"
+
+namespace hantext {
+namespace {
+
+constexpr std::uint32_t kRowBytes = display::ScreenWidth / 8;  // byte columns per pixel row
+constexpr std::uint16_t kTextLine = 16 * kRowBytes;           // one text line down
+constexpr std::uint32_t kScreenPixels = display::ScreenPixels;
+constexpr std::uint32_t kRowPixels = display::ScreenWidth;
+
+enum Effect : std::uint8_t { kBold = 1, kUnderline = 2 };
+
+struct TextState {
+  std::uint16_t offset = 0;
+  std::uint8_t shift = 0;
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  std::uint8_t keepPosition = 0;
+  std::uint8_t opaque = 0;
+  std::uint8_t codeConversion = 0;
+  std::uint8_t singleByte = 0;
+  std::uint8_t effects = 0;
+  // Left and right 8 x 16 halves, row by row.
+  std::array<std::array<std::uint8_t, 8 * 16>, 2> cell{};
+};
+
+TextState state;
+
+// The 8 pixels of a glyph byte as a mask in screen order: byte k of the
+// mask (in memory) is 0xFF when bit 7 - k of the glyph byte is set.
+constexpr std::array<std::uint64_t, 256> MakePixelMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, 8> pixels{};
+    for (unsigned k = 0; k < 8; ++k) pixels[k] = (bits & (0x80u >> k)) ? 0xFF : 0x00;
+    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+  }
+  return masks;
+}
+
+constexpr std::array<std::uint64_t, 256> kPixelMasks = MakePixelMasks();
+
+// The colours of one PrintText call, each in all 8 bytes of a word.
+struct Pen {
+  std::uint64_t foreground;
+  std::uint64_t background;
+  bool opaque;
+};
+
+constexpr std::uint64_t Spread(std::uint8_t colour) {
+  return 0x0101010101010101ull * (colour & 15u);
+}
+
+Pen CurrentPen() {
+  return Pen{Spread(state.foreground), Spread(state.background), state.opaque != 0};
+}
+
+// Writes the 8 pixels of one glyph byte starting at pixel index `at` of the
+// screen; pixels past the end of the screen are dropped.
+inline void PutGlyphByte(std::uint8_t* screen, std::uint32_t at, std::uint8_t bits, const Pen& pen) {
+  if (at + 8 <= kScreenPixels) {
+    const std::uint64_t mask = kPixelMasks[bits];
+    std::uint64_t under = pen.background;
+    if (!pen.opaque) std::memcpy(&under, screen + at, 8);
+    const std::uint64_t pixels = (under & ~mask) | (pen.foreground & mask);
+    std::memcpy(screen + at, &pixels, 8);
+    return;
+  }
+  for (std::uint32_t k = 0; k < 8 && at + k < kScreenPixels; ++k) {
+    if (bits & (0x80u >> k)) {
+      screen[at + k] = static_cast<std::uint8_t>(pen.foreground);
+    } else if (pen.opaque) {
+      screen[at + k] = static_cast<std::uint8_t>(pen.background);
+    }
+  }
+}
+
+void ApplyEffects(Glyph& glyph, int bytes) {
+  if (state.effects & kBold) {
+    for (auto& row : glyph.rows) row = static_cast<std::uint16_t>(row | row >> 1);
+  }
+  if (state.effects & kUnderline) glyph.rows[15] = bytes == 2 ? 0xFFFF : 0xFF00;
+}
+
+// Draws a glyph of 1 or 2 bytes per row (bit 15 of a row leftmost) with its
+// top-left pixel at offset o, shift s. The screen is one run of 640-pixel
+// rows, so pixel index o * 8 + s is that pixel, and a glyph reaching past
+// x = 639 simply continues on the next row.
+void DrawGlyph(std::uint8_t* screen, std::uint16_t o, Glyph& glyph, int bytes, const Pen& pen) {
+  if (state.effects) ApplyEffects(glyph, bytes);
+  std::uint32_t at = o * 8u + state.shift;
+  for (int r = 0; r < 16 && at < kScreenPixels; ++r, at += kRowPixels) {
+    PutGlyphByte(screen, at, static_cast<std::uint8_t>(glyph.rows[r] >> 8), pen);
+    if (bytes == 2) PutGlyphByte(screen, at + 8, static_cast<std::uint8_t>(glyph.rows[r]), pen);
+  }
+}
+
+void DrawOneByte(std::uint8_t* screen, std::uint16_t o, std::uint8_t c, const Pen& pen) {
+  const std::uint8_t* bits = SingleByteGlyph(c);
+  Glyph glyph;
+  for (int r = 0; r < 16; ++r) glyph.rows[r] = static_cast<std::uint16_t>(bits[r] << 8);
+  DrawGlyph(screen, o, glyph, 1, pen);
+}
+
+void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, const Pen& pen) {
+  if (state.codeConversion) code = ConvertToJohab(code);
+  Glyph glyph;
+  if (ComposeGlyph(code, glyph)) DrawGlyph(screen, o, glyph, 2, pen);
+}
+
+void DrawText(std::string_view text) {
+  std::uint8_t* screen = display::MutablePixels();
+  const Pen pen = CurrentPen();
+  std::uint16_t o = state.offset;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (state.singleByte || b < 0x80) {
+      DrawOneByte(screen, o, b, pen);
+      o = static_cast<std::uint16_t>(o + 1);
+      i += 1;
+    } else if (i + 1 == text.size()) {
+      DrawOneByte(screen, o, ' ', pen);
+      o = static_cast<std::uint16_t>(o + 1);
+      i += 1;
+    } else {
+      DrawTwoByte(screen, o, static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(text[i + 1])), pen);
+      o = static_cast<std::uint16_t>(o + 2);
+      i += 2;
+    }
+  }
+}
+
+// Pixel index of the top-left pixel of byte column col at pixel row y, with
+// the same 16-bit offset arithmetic as the Text position.
+std::uint32_t CellStart(int y, int col) {
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(y) * kRowBytes + static_cast<std::uint16_t>(col)) * 8u;
+}
+
+// Calls f(pixel index, index within a cell half) for every on-screen pixel
+// of the 8 x 16 cell half whose top-left pixel index is `start`.
+template <class F>
+void ForEachHalfPixel(std::uint32_t start, F f) {
+  for (std::uint32_t r = 0; r < 16; ++r) {
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      const std::uint32_t at = start + r * kRowPixels + k;
+      if (at < kScreenPixels) f(at, r * 8 + k);
+    }
+  }
+}
+
+std::uint8_t Combine(std::uint8_t p, std::uint8_t f, int op) {
+  switch (op & 3) {
+    case 0: return f;
+    case 1: return p & f;
+    case 2: return p | f;
+    default: return p ^ f;
+  }
+}
+
+}  // namespace
+
+void PrintText(std::string_view text) {
+  if (!text.empty()) DrawText(text);
+  if (!state.keepPosition) state.offset = static_cast<std::uint16_t>(state.offset + kTextLine);
+}
+
+void SetTextPosition(int y, int x) {
+  const auto ux = static_cast<std::uint16_t>(x);
+  state.offset = static_cast<std::uint16_t>(static_cast<std::uint16_t>(y) * kRowBytes + ux / 8u);
+  state.shift = static_cast<std::uint8_t>(ux % 8u);
+}
+
+void SetTextColours(int foreground, int background) {
+  state.foreground = static_cast<std::uint8_t>(foreground);
+  state.background = static_cast<std::uint8_t>(background);
+}
+
+void SetTextEffects(std::string_view letters) {
+  state.effects = 0;
+  for (char letter : letters) {
+    if (letter == 'B' || letter == 'b') state.effects |= kBold;
+    if (letter == 'U' || letter == 'u') state.effects |= kUnderline;
+  }
+}
+
+int ColumnToX(int n) { return n * 8; }
+int RowToY(int n) { return n * 16; }
+int GetTextX() { return static_cast<int>(state.offset % kRowBytes) * 8; }
+int GetTextY() { return static_cast<int>(state.offset / kRowBytes); }
+
+void SetKeepPosition(int flag) { state.keepPosition = static_cast<std::uint8_t>(flag); }
+void SetCodeConversion(int flag) { state.codeConversion = static_cast<std::uint8_t>(flag); }
+void SetSingleByteMode(int flag) { state.singleByte = static_cast<std::uint8_t>(flag); }
+void SetOpaqueBackground(int flag) { state.opaque = static_cast<std::uint8_t>(flag); }
+
+void FillCell(int y, int col, int wide, int op) {
+  std::uint8_t* screen = display::MutablePixels();
+  const auto f = static_cast<std::uint8_t>(state.foreground & 15);
+  const auto fill = [&](std::uint32_t at, std::uint32_t) { screen[at] = Combine(screen[at], f, op); };
+  const std::uint32_t start = CellStart(y, col);
+  ForEachHalfPixel(start, fill);
+  if (wide) ForEachHalfPixel(start + 8, fill);
+}
+
+void SaveCell(int y, int col, int wide) {
+  const std::uint8_t* screen = display::Pixels();
+  const std::uint32_t start = CellStart(y, col);
+  for (int half = 0; half < (wide ? 2 : 1); ++half) {
+    auto& buffer = state.cell[half];
+    buffer.fill(0);
+    ForEachHalfPixel(start + 8u * half, [&](std::uint32_t at, std::uint32_t i) { buffer[i] = screen[at]; });
+  }
+}
+
+void RestoreCell(int y, int col, int wide) {
+  std::uint8_t* screen = display::MutablePixels();
+  const std::uint32_t start = CellStart(y, col);
+  for (int half = 0; half < (wide ? 2 : 1); ++half) {
+    const auto& buffer = state.cell[half];
+    ForEachHalfPixel(start + 8u * half, [&](std::uint32_t at, std::uint32_t i) { screen[at] = buffer[i]; });
+  }
+}
+
+void ResetTextState() { state = TextState{}; }
+
+}  // namespace hantext

@@ -1,0 +1,67 @@
+#pragma once
+// The text output library: one global Text position, two colours and a few
+// flags, and PrintText, which draws Johab byte strings glyph by glyph
+// straight into the 640 x 480 screen. Also three operations on a single
+// character cell, used by the line editor for its block cursor.
+//
+// The Text position is an offset (y * 80 + x div 8, 16-bit unsigned: the
+// byte column of a 640-pixel row where the next glyph starts) and a shift
+// (x mod 8, 0..7). Every byte of a string takes 8 pixels of width. Nothing
+// is clipped: a glyph reaching past x = 639 continues at the left edge one
+// pixel row lower, and pixels past the last screen row are dropped. All
+// offset arithmetic is 16-bit unsigned, so positions outside the screen wrap
+// as the formulas give them.
+#include <string_view>
+
+namespace hantext {
+
+// Draws the text at the Text position: bytes below 0x80 (or every byte in
+// single-byte mode) as 8-pixel glyphs, a byte of 0x80 or more together with
+// the next byte as one 16-pixel two-byte code; a lead byte at the very end is
+// drawn as a blank 8-pixel cell. Afterwards the Text position moves 16 pixel
+// rows down, unless the Keep-position flag is set.
+void PrintText(std::string_view text);
+
+// Text position := pixel (x, y); row first.
+void SetTextPosition(int y, int x);
+// Colours use their low 4 bits; a background of -1 thus paints colour 15.
+void SetTextColours(int foreground, int background);
+// Empties the effect set, then adds one effect per recognised letter, in
+// either case: B bold (each glyph pixel also drawn one pixel to its right),
+// U underline (the bottom glyph row fully set). Other letters are ignored.
+void SetTextEffects(std::string_view letters);
+
+// Pixel x of byte column n and pixel y of text row n.
+int ColumnToX(int n);
+int RowToY(int n);
+// The pixel x of the Text position's byte column (the shift is not
+// included) and its pixel row.
+int GetTextX();
+int GetTextY();
+
+// Flags: 0 is off, anything else on.
+void SetKeepPosition(int flag);
+// Converts two-byte codes from KS X 1001 to Johab before drawing.
+void SetCodeConversion(int flag);
+// Draws every byte as a one-byte character.
+void SetSingleByteMode(int flag);
+// Paints the whole glyph cell: 0-bits in the background colour.
+void SetOpaqueBackground(int flag);
+
+// Cell operations. y is the top pixel row of the cell, col its byte column;
+// wide non-zero takes col and col + 1 (16 x 16 pixels), else col alone
+// (8 x 16). They ignore and keep the Text position and the flags.
+//
+// Each pixel becomes p op f, f the foreground colour: op 0 replace, 1 and,
+// 2 or, 3 exclusive or (only the low 2 bits of op count).
+void FillCell(int y, int col, int wide, int op);
+// Copies the cell into the one Cell buffer (a narrow save keeps its right
+// half) and back.
+void SaveCell(int y, int col, int wide);
+void RestoreCell(int y, int col, int wide);
+
+// Restores the start-up values of the whole state: position (0, 0),
+// colours 7 on 0, every flag off, no effects, Cell buffer cleared.
+void ResetTextState();
+
+}  // namespace hantext
