@@ -1,0 +1,186 @@
+#include "display/keymap.h"
+
+#include <string>
+#include <string_view>
+
+namespace display {
+namespace {
+
+constexpr unsigned AnyShift = ModLeftShift | ModRightShift;
+constexpr unsigned AnyCtrl = ModLeftCtrl | ModRightCtrl;
+constexpr unsigned AnyAlt = ModLeftAlt | ModRightAlt;
+
+constexpr int HanjaByte = 212;
+constexpr std::uint8_t HangulShift = 0x02;  // the Hangul key is Shift+Space
+
+KeyPress Byte(int c, unsigned modifiers) {
+  return {std::string(1, static_cast<char>(c)), ShiftStateByte(modifiers)};
+}
+
+KeyPress Extended(int scan, unsigned modifiers) {
+  return {std::string{'\0', static_cast<char>(scan)}, ShiftStateByte(modifiers)};
+}
+
+// Ctrl, Shift, Alt and the Windows keys, left and right (usages 224..231).
+bool IsModifier(int usage) { return usage >= UsageLeftCtrl && usage <= UsageLeftCtrl + 7; }
+
+// The PC scan codes of the letters a..z, which Alt+letter returns.
+constexpr int AltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The digit row and the punctuation keys (usages 30..56, 100) of a US
+// keyboard: the character without and with Shift, and the extended code of
+// Alt with the key (0 where the PC gives none).
+struct CharacterKey {
+  char plain;
+  char shifted;
+  int altScan;
+};
+
+std::optional<CharacterKey> Character(int usage) {
+  constexpr std::string_view plain = "1234567890.....-=[]\\\\;'`,./";
+  constexpr std::string_view shifted = "!@#$%^&*()....._+{}||:\"~<>?";
+  if (usage == 100) return CharacterKey{'\\', '|', 0};  // the extra key of ISO keyboards
+  const int i = usage - Usage1;
+  if (i < 0 || i >= static_cast<int>(plain.size()) || (usage >= UsageEnter && usage <= UsageSpace)) {
+    return std::nullopt;
+  }
+  int altScan = 0;
+  if (i < 10) altScan = 120 + i;  // Alt+1 .. Alt+0
+  if (usage == 45) altScan = 130; // Alt+-
+  if (usage == 46) altScan = 131; // Alt+=
+  return CharacterKey{plain[i], shifted[i], altScan};
+}
+
+// F1..F12 with Alt, Ctrl, Shift or alone, as the PC numbers them.
+int FunctionKeyScan(int n, unsigned modifiers) {
+  if (n >= 10) {  // F11, F12
+    const int base = modifiers & AnyAlt ? 139 : modifiers & AnyCtrl ? 137 : modifiers & AnyShift ? 135 : 133;
+    return base + n - 10;
+  }
+  const int base = modifiers & AnyAlt ? 104 : modifiers & AnyCtrl ? 94 : modifiers & AnyShift ? 84 : 59;
+  return base + n;
+}
+
+// Scan codes of the editing and cursor keys, by usage from UsageInsert.
+constexpr int NavigationScan[10] = {82, 71, 73, 83, 79, 81, 77, 75, 80, 72};
+
+// Scan codes of the numeric keypad used as cursor keys, by usage from
+// UsageKeypad1 (1..9, 0, the point); 0 for the 5, which gives no key.
+constexpr int KeypadScan[11] = {79, 80, 81, 75, 0, 77, 71, 72, 73, 82, 83};
+
+std::optional<int> KeypadDigit(int usage) {
+  if (usage == UsageKeypad0) return 0;
+  if (usage >= UsageKeypad1 && usage < UsageKeypad0) return usage - UsageKeypad1 + 1;
+  return std::nullopt;
+}
+
+std::optional<KeyPress> KeypadKey(int usage, unsigned modifiers) {
+  if (usage >= UsageKeypadDivide && usage < UsageKeypad1) {
+    return Byte(usage == UsageKeypadEnter ? '\r' : "/*-+"[usage - UsageKeypadDivide], modifiers);
+  }
+  // Num Lock gives digits, Shift turns it round for the moment.
+  const bool numeric = ((modifiers & ModNumLock) != 0) != ((modifiers & AnyShift) != 0);
+  if (numeric) {
+    if (auto digit = KeypadDigit(usage)) return Byte('0' + *digit, modifiers);
+    return Byte('.', modifiers);
+  }
+  const int scan = KeypadScan[usage - UsageKeypad1];
+  if (scan == 0) return std::nullopt;
+  return Extended(scan, modifiers);
+}
+
+std::optional<KeyPress> LetterKey(int usage, unsigned modifiers) {
+  const int i = usage - UsageA;
+  if (modifiers & AnyAlt) return Extended(AltLetterScan[i], modifiers);
+  if (modifiers & AnyCtrl) return Byte(i + 1, modifiers);
+  // Caps Lock changes the letter's case; the shift state stays as held.
+  const bool upper = ((modifiers & AnyShift) != 0) != ((modifiers & ModCapsLock) != 0);
+  return Byte((upper ? 'A' : 'a') + i, modifiers);
+}
+
+std::optional<KeyPress> CharacterKeyPress(const CharacterKey& key, unsigned modifiers) {
+  if (modifiers & AnyAlt) {
+    if (key.altScan == 0) return std::nullopt;
+    return Extended(key.altScan, modifiers);
+  }
+  if (modifiers & AnyCtrl) return std::nullopt;
+  return Byte(modifiers & AnyShift ? key.shifted : key.plain, modifiers);
+}
+
+std::optional<KeyPress> MapKey(int usage, unsigned modifiers) {
+  if (usage >= UsageA && usage < UsageA + 26) return LetterKey(usage, modifiers);
+  if (auto key = Character(usage)) return CharacterKeyPress(*key, modifiers);
+  switch (usage) {
+    case UsageEnter:
+      return Byte('\r', modifiers);
+    case UsageEscape:
+      return Byte(27, modifiers);
+    case UsageBackspace:
+      return Byte('\b', modifiers);
+    case UsageTab:
+      return Byte('\t', modifiers);
+    case UsageSpace:
+      return Byte(' ', modifiers);
+    case UsageLang1:
+      return KeyPress{" ", HangulShift};
+    case UsageLang2:
+      return Byte(HanjaByte, modifiers);
+    default:
+      break;
+  }
+  if (usage >= UsageF1 && usage <= UsageF12) return Extended(FunctionKeyScan(usage - UsageF1, modifiers), modifiers);
+  if (usage >= UsageInsert && usage <= UsageUp) return Extended(NavigationScan[usage - UsageInsert], modifiers);
+  if (usage >= UsageKeypadDivide && usage <= UsageKeypadPeriod) return KeypadKey(usage, modifiers);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint8_t ShiftStateByte(unsigned modifiers) {
+  std::uint8_t state = 0;
+  if (modifiers & ModRightShift) state |= 0x01;
+  if (modifiers & ModLeftShift) state |= 0x02;
+  if (modifiers & AnyCtrl) state |= 0x04;
+  if (modifiers & AnyAlt) state |= 0x08;
+  return state;
+}
+
+bool IsFullscreenToggle(int usage, unsigned modifiers) {
+  return (usage == UsageEnter || usage == UsageKeypadEnter) && (modifiers & AnyAlt) != 0;
+}
+
+std::optional<KeyPress> KeyMapper::Press(int usage, unsigned modifiers, bool repeat) {
+  if (repeat && usage == tapCandidate_) return std::nullopt;
+  tapCandidate_ = !repeat && (usage == UsageRightAlt || usage == UsageRightCtrl) ? usage : 0;
+  if (IsModifier(usage)) return std::nullopt;
+  if (modifiers & AnyAlt) {
+    if (auto digit = KeypadDigit(usage)) {
+      altCode_ = ((altCode_ < 0 ? 0 : altCode_) * 10 + *digit) % 256;
+      return std::nullopt;
+    }
+  }
+  altCode_ = -1;
+  if (IsFullscreenToggle(usage, modifiers)) return std::nullopt;
+  return MapKey(usage, modifiers);
+}
+
+std::optional<KeyPress> KeyMapper::Release(int usage, unsigned modifiers) {
+  if (usage == tapCandidate_) {
+    tapCandidate_ = 0;
+    return usage == UsageRightAlt ? KeyPress{" ", HangulShift} : Byte(HanjaByte, modifiers);
+  }
+  if ((usage == UsageLeftAlt || usage == UsageRightAlt) && (modifiers & AnyAlt) == 0 && altCode_ >= 0) {
+    const int code = altCode_;
+    altCode_ = -1;
+    return Byte(code, modifiers);
+  }
+  return std::nullopt;
+}
+
+void KeyMapper::Reset() {
+  tapCandidate_ = 0;
+  altCode_ = -1;
+}
+
+}  // namespace display

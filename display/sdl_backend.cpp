@@ -1,0 +1,325 @@
+#include "display/sdl_backend.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "display/runtime.h"
+
+namespace display {
+namespace {
+
+// The key map works on USB HID usage codes; SDL scancodes are those codes.
+constexpr bool Same(SDL_Scancode scancode, int usage) { return static_cast<int>(scancode) == usage; }
+static_assert(Same(SDL_SCANCODE_A, UsageA) && Same(SDL_SCANCODE_1, Usage1) && Same(SDL_SCANCODE_F1, UsageF1) &&
+              Same(SDL_SCANCODE_KP_1, UsageKeypad1) && Same(SDL_SCANCODE_LANG1, UsageLang1) &&
+              Same(SDL_SCANCODE_LANG2, UsageLang2) && Same(SDL_SCANCODE_RALT, UsageRightAlt) &&
+              Same(SDL_SCANCODE_NONUSBACKSLASH, 100));
+
+constexpr int DefaultScale = 2;
+constexpr int ToneRate = 48000;
+constexpr int ToneHz = 800;
+constexpr int ToneMs = 100;
+constexpr int BeepDrainMs = 500;
+
+[[noreturn]] void NoWindow() {
+  std::fprintf(stderr, "zarnedit: cannot open a window: %s\n", SDL_GetError());
+  std::fflush(stderr);
+  throw ProgramEnd{1};
+}
+
+// Settings that must be in place before the video subsystem starts.
+void PrepareVideo() {
+  // The program composes Hangul itself from raw keys, so no X input method
+  // may filter or swallow them.
+  setenv("XMODIFIERS", "@im=none", 1);
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+  // Sharp pixels when scaled, and presenting never waits for the display.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Ctrl+C and other signals end the process as usual instead of becoming
+  // a window close request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// The window's size: twice the screen where the desktop has room for it.
+int WindowScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      (usable.w < ScreenWidth * DefaultScale || usable.h < ScreenHeight * DefaultScale)) {
+    return 1;
+  }
+  return DefaultScale;
+}
+
+// One beep: a square wave with short ramps so that it does not click.
+std::vector<std::int16_t> Tone() {
+  const int samples = ToneRate * ToneMs / 1000;
+  const int ramp = ToneRate / 500;
+  std::vector<std::int16_t> wave(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
+    const double level = std::min({1.0, static_cast<double>(i) / ramp, static_cast<double>(samples - 1 - i) / ramp});
+    const bool high = (i * 2 * ToneHz / ToneRate) % 2 == 0;
+    wave[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((high ? 4000 : -4000) * level);
+  }
+  return wave;
+}
+
+// Audio drivers that find no device say so on standard error; the bell has
+// its own fallback, so their words are kept off the terminal meanwhile.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+unsigned ModifiersFromSdl(unsigned sdl) {
+  unsigned m = 0;
+  if (sdl & KMOD_LSHIFT) m |= ModLeftShift;
+  if (sdl & KMOD_RSHIFT) m |= ModRightShift;
+  if (sdl & KMOD_LCTRL) m |= ModLeftCtrl;
+  if (sdl & KMOD_RCTRL) m |= ModRightCtrl;
+  if (sdl & KMOD_LALT) m |= ModLeftAlt;
+  if (sdl & (KMOD_RALT | KMOD_MODE)) m |= ModRightAlt;
+  if (sdl & KMOD_CAPS) m |= ModCapsLock;
+  if (sdl & KMOD_NUM) m |= ModNumLock;
+  return m;
+}
+
+SdlBackend::~SdlBackend() {
+  DestroyWindow();
+  if (audio_ != 0) {
+    // Let the last beep finish before the process goes.
+    const Uint64 until = SDL_GetTicks64() + BeepDrainMs;
+    while (SDL_GetQueuedAudioSize(audio_) > 0 && SDL_GetTicks64() < until) SDL_Delay(5);
+    if (beeped_) SDL_Delay(50);
+    SDL_CloseAudioDevice(audio_);
+  }
+  SDL_Quit();
+}
+
+void SdlBackend::OpenScreen() {
+  if (window_ != nullptr) return;
+  PrepareVideo();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow();
+  const int scale = WindowScale();
+  window_ = SDL_CreateWindow("zarnedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                             ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                 ScreenHeight);
+  }
+  if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight) != 0) {
+    const std::string error = SDL_GetError();
+    DestroyWindow();
+    SDL_SetError("%s", error.c_str());
+    NoWindow();
+  }
+  SDL_SetWindowMinimumSize(window_, ScreenWidth / 4, ScreenHeight / 4);
+  UpdateScaling();
+  // SDL turns text input on with the video subsystem; the keys are wanted raw.
+  SDL_StopTextInput();
+  mustPresent_ = true;
+}
+
+void SdlBackend::CloseScreen() { DestroyWindow(); }
+
+void SdlBackend::DestroyWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  const bool wasOpen = window_ != nullptr;
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  keys_.clear();
+  mapper_.Reset();
+  if (wasOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Integer multiples of the screen while the window is at least as large,
+// so that every screen pixel becomes the same number of window pixels.
+void SdlBackend::UpdateScaling() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_RenderSetIntegerScale(renderer_, w >= ScreenWidth && h >= ScreenHeight ? SDL_TRUE : SDL_FALSE);
+  mustPresent_ = true;
+}
+
+void SdlBackend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  mustPresent_ = true;
+}
+
+void SdlBackend::PresentIfChanged() {
+  if (!mustPresent_ && shownVersion_ == FrameVersion()) return;
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
+    const std::uint8_t* source = Pixels();
+    for (int y = 0; y < ScreenHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) + y * pitch);
+      for (int x = 0; x < ScreenWidth; ++x) row[x] = 0xFF000000u | Palette[*source++ & 15];
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  shownVersion_ = FrameVersion();
+  mustPresent_ = false;
+}
+
+void SdlBackend::HandleKey(const SDL_Event& event) {
+  const int usage = event.key.keysym.scancode;
+  const unsigned modifiers = ModifiersFromSdl(event.key.keysym.mod);
+  std::optional<KeyPress> key;
+  if (event.type == SDL_KEYDOWN) {
+    if (IsFullscreenToggle(usage, modifiers) && event.key.repeat == 0) ToggleFullscreen();
+    key = mapper_.Press(usage, modifiers, event.key.repeat != 0);
+  } else {
+    key = mapper_.Release(usage, modifiers);
+    // Losing the keyboard releases every key held; that is no tap.
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) key.reset();
+  }
+  if (key) keys_.push_back(*key);
+}
+
+void SdlBackend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event);
+      break;
+    case SDL_QUIT:
+      // Closing the window asks to leave, as Esc does on every screen; the
+      // program itself decides whether and how it ends.
+      keys_.push_back({"\x1b", 0});
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.Reset();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        mustPresent_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      mustPresent_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+std::optional<KeyPress> SdlBackend::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  KeyPress key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<KeyPress> SdlBackend::PollKey() {
+  if (window_ == nullptr) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::nullopt;
+  }
+  Pump();
+  if (keys_.empty()) {
+    PresentIfChanged();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 1) != 0) {
+      Handle(event);
+      Pump();
+    }
+  }
+  return TakeKey();
+}
+
+KeyPress SdlBackend::WaitKey() {
+  if (window_ == nullptr) Fail(PathAccessError, "waiting for a key with no window open");
+  for (;;) {
+    Pump();
+    if (auto key = TakeKey()) return *key;
+    PresentIfChanged();
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) Fail(PathAccessError, std::string("reading the keyboard: ") + SDL_GetError());
+    Handle(event);
+  }
+}
+
+bool SdlBackend::OpenAudio() {
+  if (audioTried_) return audio_ != 0;
+  audioTried_ = true;
+  const QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = ToneRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audio_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlBackend::Beep() {
+  if (!OpenAudio()) {
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+    return;
+  }
+  static const std::vector<std::int16_t> tone = Tone();
+  const Uint32 bytes = static_cast<Uint32>(tone.size() * sizeof tone[0]);
+  // Beeps that come faster than they sound do not pile up.
+  if (SDL_GetQueuedAudioSize(audio_) < bytes) SDL_QueueAudio(audio_, tone.data(), bytes);
+  beeped_ = true;
+}
+
+void SdlBackend::WriteText(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace display

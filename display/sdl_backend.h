@@ -1,0 +1,64 @@
+#pragma once
+// The window backend of `zarnedit`: the graphics screen in a resizable SDL2
+// window, keys from that window mapped to PC key codes, the bell through
+// SDL audio, and the plain text mode on the terminal.
+#include <cstdint>
+#include <deque>
+
+#include "display/backend.h"
+#include "display/keymap.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace display {
+
+// The modifier set (KeyModifier) of an SDL key event's `mod` field. AltGr
+// (KMOD_MODE) counts as Right Alt: keys are taken by position, not layout.
+unsigned ModifiersFromSdl(unsigned sdlModifiers);
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() = default;
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Opens the window; with no display to open it on, writes a one-line
+  // error to standard error and throws ProgramEnd{1}.
+  void OpenScreen() override;
+  void CloseScreen() override;
+  // Presents the frame when it changed and nothing is waiting, then waits
+  // about a millisecond for input. Without a window nothing is waiting.
+  std::optional<KeyPress> PollKey() override;
+  KeyPress WaitKey() override;
+  // A short tone, or the terminal bell where no audio device opens.
+  void Beep() override;
+  void WriteText(std::string_view bytes) override;
+
+ private:
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_Event& event);
+  void Pump();
+  std::optional<KeyPress> TakeKey();
+  void PresentIfChanged();
+  void UpdateScaling();
+  void ToggleFullscreen();
+  void DestroyWindow();
+  bool OpenAudio();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::uint64_t shownVersion_ = 0;
+  bool mustPresent_ = true;
+  std::deque<KeyPress> keys_;
+  KeyMapper mapper_;
+  std::uint32_t audio_ = 0;
+  bool audioTried_ = false;
+  bool beeped_ = false;
+};
+
+}  // namespace display
