@@ -9,6 +9,7 @@
 #include "display/files.h"
 #include "display/runtime.h"
 #include "editor/globals.h"
+#include "hantext/text.h"
 
 namespace editor {
 namespace {
@@ -194,6 +195,8 @@ void FillLongMaxDigits() {
 bool FileMissing(const std::string& name) { return !display::IsRegularFile(name); }
 
 void LoadDefinition() {
+  hantext::SetOpaqueBackground(0);
+  hantext::SetTextPosition(1, 1);
   if (FileMissing(DefinitionFileName)) ReportMissingDefinition();
   DefinitionReader in(display::ReadWholeFile(DefinitionFileName));
   auto raw = std::make_unique<RawNames>();

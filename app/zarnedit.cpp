@@ -1,0 +1,11 @@
+// zarnedit: the save-game editor in a window. Run it in the directory that
+// holds ZARN.CFG and the save files.
+#include "display/display.h"
+#include "display/sdl_backend.h"
+#include "editor/program.h"
+
+int main() {
+  display::SdlBackend backend;
+  display::UseBackend(&backend);
+  return editor::RunProgram();
+}
