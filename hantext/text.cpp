@@ -63,22 +63,38 @@ Pen CurrentPen() {
   return Pen{Spread(state.foreground), Spread(state.background), state.opaque != 0};
 }
 
-// Writes the 8 pixels of one glyph byte starting at pixel index `at` of the
-// screen; pixels past the end of the screen are dropped.
-inline void PutGlyphByte(std::uint8_t* screen, std::uint32_t at, std::uint8_t bits, const Pen& pen) {
-  if (at + 8 <= kScreenPixels) {
-    const std::uint64_t mask = kPixelMasks[bits];
-    std::uint64_t under = pen.background;
-    if (!pen.opaque) std::memcpy(&under, screen + at, 8);
-    const std::uint64_t pixels = (under & ~mask) | (pen.foreground & mask);
-    std::memcpy(screen + at, &pixels, 8);
-    return;
+// The 8 pixels of one glyph byte over the 8 pixels `under`: foreground
+// where a bit is set, `under` elsewhere.
+inline std::uint64_t Blend(std::uint64_t under, std::uint8_t bits, std::uint64_t foreground) {
+  return under ^ ((under ^ foreground) & kPixelMasks[bits]);
+}
+
+// A glyph of Bytes bytes per row that lies wholly on the screen, from its
+// top-left pixel p.
+template <int Bytes, bool Opaque>
+void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
+  for (int r = 0; r < 16; ++r, p += kRowPixels) {
+    for (int b = 0; b < Bytes; ++b) {
+      const auto bits = static_cast<std::uint8_t>(glyph.rows[r] >> (8 - 8 * b));
+      std::uint64_t under = pen.background;
+      if constexpr (!Opaque) std::memcpy(&under, p + 8 * b, 8);
+      const std::uint64_t pixels = Blend(under, bits, pen.foreground);
+      std::memcpy(p + 8 * b, &pixels, 8);
+    }
   }
-  for (std::uint32_t k = 0; k < 8 && at + k < kScreenPixels; ++k) {
-    if (bits & (0x80u >> k)) {
-      screen[at + k] = static_cast<std::uint8_t>(pen.foreground);
-    } else if (pen.opaque) {
-      screen[at + k] = static_cast<std::uint8_t>(pen.background);
+}
+
+// A glyph reaching past the end of the screen, pixel by pixel; the pixels
+// past the end are dropped.
+void DrawClippedGlyph(std::uint8_t* screen, std::uint32_t at, const Glyph& glyph, int bytes, const Pen& pen) {
+  const std::uint32_t width = 8u * bytes;
+  for (std::uint32_t r = 0; r < 16; ++r, at += kRowPixels) {
+    for (std::uint32_t k = 0; k < width && at + k < kScreenPixels; ++k) {
+      if (glyph.rows[r] & (0x8000u >> k)) {
+        screen[at + k] = static_cast<std::uint8_t>(pen.foreground);
+      } else if (pen.opaque) {
+        screen[at + k] = static_cast<std::uint8_t>(pen.background);
+      }
     }
   }
 }
@@ -96,10 +112,13 @@ void ApplyEffects(Glyph& glyph, int bytes) {
 // x = 639 simply continues on the next row.
 void DrawGlyph(std::uint8_t* screen, std::uint16_t o, Glyph& glyph, int bytes, const Pen& pen) {
   if (state.effects) ApplyEffects(glyph, bytes);
-  std::uint32_t at = o * 8u + state.shift;
-  for (int r = 0; r < 16 && at < kScreenPixels; ++r, at += kRowPixels) {
-    PutGlyphByte(screen, at, static_cast<std::uint8_t>(glyph.rows[r] >> 8), pen);
-    if (bytes == 2) PutGlyphByte(screen, at + 8, static_cast<std::uint8_t>(glyph.rows[r]), pen);
+  const std::uint32_t at = o * 8u + state.shift;
+  if (at + 15 * kRowPixels + 8u * bytes > kScreenPixels) {
+    DrawClippedGlyph(screen, at, glyph, bytes, pen);
+  } else if (bytes == 2) {
+    pen.opaque ? DrawWholeGlyph<2, true>(screen + at, glyph, pen) : DrawWholeGlyph<2, false>(screen + at, glyph, pen);
+  } else {
+    pen.opaque ? DrawWholeGlyph<1, true>(screen + at, glyph, pen) : DrawWholeGlyph<1, false>(screen + at, glyph, pen);
   }
 }
 
