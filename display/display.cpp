@@ -218,7 +218,9 @@ void WriteText(std::string_view text) { Current().WriteText(text); }
 
 void WriteNumberLine(long value) {
   std::string line = value < 0 ? "-" : " ";
-  line += std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+  // The magnitude in unsigned arithmetic, which also holds that of LONG_MIN.
+  const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  line += std::to_string(magnitude);
   line += " \n";
   WriteText(line);
 }
