@@ -6,8 +6,11 @@
 
 #include "display/display.h"
 #include "display/runtime.h"
+#include "editor/browser.h"
+#include "editor/codec.h"
 #include "editor/definition.h"
 #include "editor/globals.h"
+#include "editor/main_screen.h"
 
 namespace editor {
 
@@ -24,9 +27,13 @@ int FatalErrorScreen(int code, const char* detail) {
 
 void MainLoop() {
   LoadDefinition();
-  display::WaitKey();
-  display::SetTextMode();
-  throw display::ProgramEnd{0};
+  for (;;) {
+    DrawMainScreen();
+    const int slot = ChooseSaveSlot();
+    // Read afresh every time: values edited and not saved are dropped.
+    ReadValues(slot);
+    BrowseEntries(slot);
+  }
 }
 
 int RunProgram() {

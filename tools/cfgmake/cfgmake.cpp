@@ -1,0 +1,214 @@
+#include "tools/cfgmake/cfgmake.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "hantext/utf8.h"
+
+namespace cfgmake {
+namespace {
+
+constexpr std::size_t SaveSlots = 10;
+constexpr std::size_t Entries = 100;
+constexpr std::size_t HelpLines = 100;
+constexpr std::size_t Items = 256;
+constexpr std::size_t LineWidth = 70;
+constexpr std::size_t NameWidth = 30;
+constexpr int KindString = 1, KindReference = 2, KindItem = 3;
+
+struct Entry {
+  std::string name;
+  std::int32_t pos = 0, max = 0;
+  int kind = 0;
+};
+
+struct Item {
+  std::string name;
+  int code = 0;
+  std::string lines[4];
+};
+
+struct Definition {
+  std::string header, title, footer, nosave;
+  std::vector<std::string> saves, help;
+  std::vector<Entry> entries;
+  std::vector<Item> items;
+};
+
+class SourceReader {
+ public:
+  SourceReader(std::string_view source, const std::string& name) : source_(source), name_(name) {}
+
+  Definition Read() {
+    Definition d;
+    std::size_t start = 0;
+    while (start < source_.size()) {
+      std::size_t end = source_.find('\n', start);
+      if (end == std::string_view::npos) end = source_.size();
+      std::string_view line = source_.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++line_;
+      Record(line, d);
+      start = end + 1;
+    }
+    return d;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw std::invalid_argument(name_ + ":" + std::to_string(line_) + ": " + what);
+  }
+
+  std::string Johab(std::string_view utf8) const {
+    try {
+      return hantext::Utf8ToJohab(utf8);
+    } catch (const std::invalid_argument& error) {
+      Fail(error.what());
+    }
+  }
+
+  std::string Text(std::string_view value, std::size_t width, const char* what) const {
+    std::string text = Johab(value);
+    if (width > 0 && text.size() > width) {
+      Fail(std::string(what) + " is " + std::to_string(text.size()) + " bytes, more than " +
+           std::to_string(width));
+    }
+    return text;
+  }
+
+  static std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  }
+
+  std::vector<std::string_view> Fields(std::string_view value, std::size_t count, const char* form) const {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t bar = value.find('|', start);
+      fields.push_back(Trim(value.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+      if (bar == std::string_view::npos) break;
+      start = bar + 1;
+    }
+    if (fields.size() != count) Fail(std::string("expected ") + form);
+    return fields;
+  }
+
+  std::int64_t Number(std::string_view text, std::int64_t low, std::int64_t high, const char* what) const {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high) {
+      Fail(std::string(what) + " '" + std::string(text) + "' is no whole number in " + std::to_string(low) +
+           ".." + std::to_string(high));
+    }
+    return value;
+  }
+
+  template <typename T>
+  void Add(std::vector<T>& list, T value, std::size_t limit, const char* what) const {
+    if (list.size() == limit) Fail(std::string("more than ") + std::to_string(limit) + " " + what);
+    list.push_back(std::move(value));
+  }
+
+  void Record(std::string_view line, Definition& d) {
+    if (line.empty() || line.front() == '#') return;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) Fail("expected 'keyword: value'");
+    const std::string_view keyword = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+
+    if (keyword == "header") {
+      d.header = Text(value, 0, "the header");
+    } else if (keyword == "title") {
+      d.title = Text(value, 0, "the title");
+    } else if (keyword == "footer") {
+      d.footer = Text(value, LineWidth, "the footer line");
+    } else if (keyword == "nosave") {
+      d.nosave = Text(value, 0, "the missing-file message");
+    } else if (keyword == "save") {
+      Add(d.saves, Text(value, 0, "a save-file name"), SaveSlots, "save files");
+    } else if (keyword == "help") {
+      Add(d.help, Text(value, LineWidth, "the help line"), HelpLines, "help lines");
+    } else if (keyword == "entry") {
+      const auto f = Fields(value, 4, "NAME | POSITION | MAXIMUM | KIND");
+      Entry e;
+      e.name = Text(f[0], NameWidth, "the entry name");
+      if (e.name.empty()) Fail("an entry needs a name");
+      e.kind = static_cast<int>(Number(f[3], 0, 3, "the kind"));
+      // The editor fails on a position below 1 or a string length outside
+      // 0..32767; a reference's position is never used.
+      e.pos = static_cast<std::int32_t>(Number(f[1], e.kind == KindReference ? INT32_MIN : 1, INT32_MAX,
+                                               "the position"));
+      e.max = static_cast<std::int32_t>(Number(f[2], e.kind == KindString ? 0 : INT32_MIN,
+                                               e.kind == KindString ? 32767 : INT32_MAX, "the maximum"));
+      Add(d.entries, std::move(e), Entries, "entries");
+    } else if (keyword == "item") {
+      const auto f = Fields(value, 6, "CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4");
+      Item item;
+      item.code = static_cast<int>(Number(f[0], 0, 255, "the item code"));
+      item.name = Text(f[1], NameWidth, "the item name");
+      if (item.name.empty()) Fail("an item needs a name");
+      for (int k = 0; k < 4; ++k) item.lines[k] = Text(f[k + 2], NameWidth, "the description line");
+      Add(d.items, std::move(item), Items, "items");
+    } else {
+      Fail("unknown keyword '" + std::string(keyword) + "'");
+    }
+  }
+
+  std::string_view source_;
+  const std::string& name_;
+  int line_ = 0;
+};
+
+class Writer {
+ public:
+  void Line(const std::string& text) { out_ += text + "\r\n"; }
+  void Number(std::int64_t value) { Line(std::to_string(value)); }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+}  // namespace
+
+std::string MakeDefinition(std::string_view source, const std::string& sourceName) {
+  const Definition d = SourceReader(source, sourceName).Read();
+  Writer w;
+  w.Line(d.header);
+  w.Line(d.title);
+  w.Line(d.footer);
+  w.Line(d.nosave);
+  for (std::size_t s = 0; s < SaveSlots; ++s) w.Line(s < d.saves.size() ? d.saves[s] : "");
+
+  bool anyItem = false;
+  for (std::size_t i = 0; i < Entries; ++i) {
+    const Entry e = i < d.entries.size() ? d.entries[i] : Entry{};
+    w.Line(e.name);
+    w.Number(e.pos);
+    w.Number(e.max);
+    w.Number(e.kind);
+    anyItem = anyItem || e.kind == KindItem;
+  }
+  for (std::size_t h = 0; h < HelpLines; ++h) w.Line(h < d.help.size() ? d.help[h] : "");
+
+  if (anyItem) {
+    for (std::size_t k = 0; k < Items; ++k) {
+      const Item item = k < d.items.size() ? d.items[k] : Item{};
+      w.Line(item.name);
+      w.Number(item.code);
+      for (const std::string& line : item.lines) w.Line(line);
+    }
+  } else if (!d.items.empty()) {
+    throw std::invalid_argument(sourceName + ": items are listed but no entry is of kind 3");
+  }
+  return w.Take();
+}
+
+}  // namespace cfgmake

@@ -1,0 +1,34 @@
+#pragma once
+// Writes a definition file (ZARN.CFG) from a readable source in UTF-8.
+//
+// The source has one record per line, a keyword, a colon and the fields;
+// blank lines and lines starting with '#' are skipped; LF or CR LF ends a
+// line.
+//
+//   header: TEXT      first line (not shown by the editor)
+//   title:  TEXT      the game's title
+//   footer: TEXT      the footer line, at most 70 bytes
+//   nosave: TEXT      the message for a missing save file
+//   save:   NAME      a save-file name, up to 10 lines, in slot order
+//   entry:  NAME | POSITION | MAXIMUM | KIND      up to 100 lines
+//   help:   TEXT      a help line with its markup, at most 70 bytes, up to 100
+//   item:   CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4   up to 256
+//
+// For text records one blank after the colon is dropped and the rest taken
+// as it stands; the fields of entry and item records are trimmed of blanks.
+// KIND is 0 number, 1 string, 2 reference, 3 item; CODE is 0..255.
+//
+// The output is the definition in the Johab code with CR LF line ends, every
+// section filled to its fixed size with empty records, every number on a
+// line of its own: 514 lines, and 1536 more for the item section, which is
+// written when some entry is of kind 3.
+#include <string>
+#include <string_view>
+
+namespace cfgmake {
+
+// Throws std::invalid_argument naming `sourceName`, the line and what is
+// wrong.
+std::string MakeDefinition(std::string_view source, const std::string& sourceName);
+
+}  // namespace cfgmake
