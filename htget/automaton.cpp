@@ -1,0 +1,169 @@
+#include "htget/automaton.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "htget/tables.h"
+
+namespace htget {
+namespace {
+
+Composition composition = EmptyComposition;
+std::string pendingOutput;
+// history[0] is the top.
+std::array<std::string, HistorySize> history = {
+    std::string(BlankMarker), std::string(BlankMarker), std::string(BlankMarker),
+    std::string(BlankMarker), std::string(BlankMarker)};
+std::int16_t inputMode = -1;
+
+constexpr std::int16_t NoInitial = 1;
+constexpr std::int16_t NoMedial = 2;
+constexpr std::int16_t NoFinal = 1;
+
+bool IsCompoundVowel(std::int16_t medial) {
+  return std::ranges::any_of(CompoundVowels,
+                             [&](const CompoundVowel& row) { return row.Compound == medial; });
+}
+
+// The syllable so far is handed to the editor and `next` begins; `next` is
+// drawn on the following call, once the editor has moved past the finished
+// one.
+LetterStep FinishAndStart(Composition next) {
+  LetterStep step{LetterEffect::Finished, EncodeSyllable()};
+  composition = next;
+  PushHistory(BlankMarker);
+  pendingOutput = EncodeSyllable();
+  return step;
+}
+
+LetterStep AddConsonant(std::int16_t c, int letter) {
+  Composition& s = composition;
+  if (s.Medial == NoMedial) {
+    if (s.Initial == NoInitial) {
+      s.Initial = c;
+      PushHistory(BlankMarker);
+      return {LetterEffect::Grew, {}};
+    }
+    // ㄱ ㄷ ㅂ ㅅ ㅈ typed twice become their tense form, the next code.
+    if (KeyMap[letter] != ShiftKeyMap[letter] && KeyMap[letter] == s.Initial) {
+      ++s.Initial;
+      PushHistory(BlankMarker);
+      return {LetterEffect::Grew, {}};
+    }
+    return FinishAndStart({c, NoMedial, NoFinal});
+  }
+  if (s.Final == NoFinal) {
+    const std::int16_t final = InitialToFinal[c];
+    if (final == NoFinal) return FinishAndStart({c, NoMedial, NoFinal});
+    s.Final = final;
+    return {LetterEffect::Grew, {}};
+  }
+  if (!IsCompoundVowel(s.Medial)) {
+    for (const CompoundFinal& row : CompoundFinals) {
+      if (row.First == s.Final && row.Added == c) {
+        s.Final = row.Compound;
+        return {LetterEffect::Grew, {}};
+      }
+    }
+  }
+  return FinishAndStart({c, NoMedial, NoFinal});
+}
+
+LetterStep AddVowel(std::int16_t v) {
+  Composition& s = composition;
+  if (s.Medial == NoMedial) {
+    s.Medial = v;
+    return {LetterEffect::Grew, {}};
+  }
+  if (s.Final == NoFinal) {
+    for (const CompoundVowel& row : CompoundVowels) {
+      if (row.Vowel == s.Medial && row.Added == v) {
+        s.Medial = row.Compound;
+        return {LetterEffect::Grew, {}};
+      }
+    }
+    return FinishAndStart({NoInitial, v, NoFinal});
+  }
+  // The final consonant (or the second half of a compound final) becomes
+  // the initial of the new syllable.
+  std::int16_t moved = FinalToInitial[s.Final];
+  s.Final = NoFinal;
+  if (moved >= VowelBase) {
+    const CompoundFinal& row = CompoundFinals[moved - VowelBase];
+    s.Final = row.First;
+    moved = row.Added;
+  }
+  LetterStep step{LetterEffect::MovedOn, EncodeSyllable()};
+  PushHistory(BlankMarker);
+  s = {moved, NoMedial, NoFinal};
+  // Backspace in the new syllable goes back to the lone consonant first.
+  PushHistory(EncodeSyllable());
+  s = {moved, v, NoFinal};
+  pendingOutput = EncodeSyllable();
+  return step;
+}
+
+}  // namespace
+
+void LoadHangulTables() {
+  pendingOutput.clear();
+  history.fill(std::string(BlankMarker));
+}
+
+std::int16_t InputMode() { return inputMode; }
+void SetInputMode(std::int16_t mode) { inputMode = mode; }
+
+const Composition& CurrentComposition() { return composition; }
+bool SyllableUnderComposition() { return composition != EmptyComposition; }
+
+std::string EncodeSyllable() {
+  const int high = 0x80 | (composition.Initial * 4) | (composition.Medial / 8);
+  const int low = ((composition.Medial * 32) & 0xFF) | composition.Final;
+  return {static_cast<char>(high), static_cast<char>(low)};
+}
+
+void DecodeSyllable(std::string_view code) {
+  const int high = static_cast<unsigned char>(code.front());
+  const int low = static_cast<unsigned char>(code.back());
+  composition.Initial = static_cast<std::int16_t>((high & 0x7C) / 4);
+  composition.Medial = static_cast<std::int16_t>((high & 0x03) * 8 + (low & 0xE0) / 32);
+  composition.Final = static_cast<std::int16_t>(low & 0x1F);
+}
+
+void ResetComposition() { composition = EmptyComposition; }
+
+void PushHistory(std::string_view entry) {
+  std::move_backward(history.begin(), history.end() - 1, history.end());
+  history.front() = entry;
+}
+
+std::string PopHistory() {
+  std::move(history.begin() + 1, history.end(), history.begin());
+  history.back() = BlankMarker;
+  return history.front();
+}
+
+const std::string& HistoryTop() { return history.front(); }
+void ReplaceHistoryTop(std::string_view entry) { history.front() = entry; }
+
+std::string TakePendingOutput() { return std::exchange(pendingOutput, {}); }
+
+std::string PassKey(std::string key) {
+  ReplaceHistoryTop(BlankMarker);
+  if (!SyllableUnderComposition()) return key;
+  pendingOutput = std::move(key);
+  std::string finished = EncodeSyllable();
+  ResetComposition();
+  return finished;
+}
+
+LetterStep ComposeLetter(int letter, bool shifted) {
+  const std::int16_t value = (shifted ? ShiftKeyMap : KeyMap)[letter];
+  LetterStep step = value < VowelBase ? AddConsonant(value, letter)
+                                      : AddVowel(static_cast<std::int16_t>(value - VowelBase));
+  PushHistory(EncodeSyllable());
+  return step;
+}
+
+}  // namespace htget

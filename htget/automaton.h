@@ -1,0 +1,73 @@
+#pragma once
+// The state of the two-set Hangul automaton and the steps that change it
+// without touching the screen: the syllable under composition, the key or
+// syllable held back for the next call, and the undo history of the
+// syllable under composition.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace htget {
+
+// Johab codes of the three positions; (1, 2, 1) is the empty composition.
+struct Composition {
+  std::int16_t Initial;
+  std::int16_t Medial;
+  std::int16_t Final;
+  bool operator==(const Composition&) const = default;
+};
+inline constexpr Composition EmptyComposition = {1, 2, 1};
+
+// Separates the syllables in History.
+inline constexpr std::string_view BlankMarker = "  ";
+inline constexpr int HistorySize = 5;
+
+// Empties PendingOutput and sets every History entry to the blank marker.
+// The key tables are compile-time constants and need no loading.
+void LoadHangulTables();
+
+// Hangul letters are composed only while the input mode is -1; any other
+// value is Latin input. The line editor owns the meaning and toggles it.
+std::int16_t InputMode();
+void SetInputMode(std::int16_t mode);
+
+const Composition& CurrentComposition();
+bool SyllableUnderComposition();
+
+// The two-byte Johab code of the composition, and the reverse.
+std::string EncodeSyllable();
+void DecodeSyllable(std::string_view code);
+void ResetComposition();
+
+// History: PushHistory makes `entry` the top, losing the oldest entry;
+// PopHistory drops the top, refills the bottom with a blank marker and
+// returns the new top.
+void PushHistory(std::string_view entry);
+std::string PopHistory();
+const std::string& HistoryTop();
+void ReplaceHistoryTop(std::string_view entry);
+
+// Takes the held-back key or syllable ("" when there is none).
+std::string TakePendingOutput();
+
+// A key that is not a Hangul letter: finishes the syllable under
+// composition, if any, and holds the key back for the next call; returns
+// what goes to the editor now. Closes the syllable's history.
+std::string PassKey(std::string key);
+
+// What a Hangul letter did.
+enum class LetterEffect {
+  Grew,      // the composition changed and is to be drawn; nothing finished
+  Finished,  // `syllable` is finished; the next one is held back for drawing
+  MovedOn,   // `syllable` lost its final to the next one; draw and hand it over
+};
+struct LetterStep {
+  LetterEffect effect;
+  std::string syllable;  // the finished syllable, "" for Grew
+};
+
+// Applies one Hangul letter (index 0..25 for a..z) with or without Shift
+// and records the resulting composition in History.
+LetterStep ComposeLetter(int letter, bool shifted);
+
+}  // namespace htget

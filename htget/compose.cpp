@@ -1,0 +1,110 @@
+#include "htget/compose.h"
+
+#include "display/display.h"
+#include "hantext/text.h"
+
+namespace htget {
+namespace {
+
+constexpr char Enter = '\r';
+constexpr char Backspace = '\b';
+// Starts a two-key input of a two-byte code: 212 followed by the next key.
+constexpr unsigned char SymbolKey = 0xD4;
+constexpr int ExclusiveOr = 3;
+constexpr std::uint8_t EitherShift = 0x03;
+
+bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Both cells of a syllable at the cursor lie inside the field.
+bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
+  return cursorColumn < fieldColumn + maxLength - 1;
+}
+
+// Takes back the last key stroke of the syllable under composition.
+void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
+                    std::int16_t cursorColumn, std::int16_t fieldColumn) {
+  std::string previous = PopHistory();
+  DecodeSyllable(previous);
+  // A blank marker prints two blanks where the syllable stood.
+  const bool drawn = DrawComposition(fg, bg, maxLength, previous, row, cursorColumn, fieldColumn);
+  if (previous == BlankMarker) ResetComposition();
+  // Removes the highlight just drawn; with nothing drawn there is none.
+  if (drawn) hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, ExclusiveOr);
+}
+
+// Waits for the key after 212 and returns both as one two-byte character.
+std::string ReadSymbolCode() {
+  std::string next;
+  do {
+    next = display::PollKey();
+  } while (next.empty());
+  return static_cast<char>(SymbolKey) + next;
+}
+
+}  // namespace
+
+bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
+                     std::string& syllable, std::int16_t row, std::int16_t cursorColumn,
+                     std::int16_t fieldColumn) {
+  const int x = hantext::GetTextX();
+  const int y = hantext::GetTextY();
+  const bool fits = SyllableFits(maxLength, cursorColumn, fieldColumn);
+  if (fits) {
+    hantext::SetTextPosition(hantext::RowToY(row), hantext::ColumnToX(cursorColumn));
+    hantext::SetTextColours(fg, bg);
+    hantext::SetTextEffects("");
+    hantext::PrintText(syllable);
+    hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, ExclusiveOr);
+  } else {
+    syllable = BlankMarker;
+  }
+  hantext::SetTextPosition(y, x);
+  return fits;
+}
+
+std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
+                       std::int16_t cursorColumn, std::int16_t fieldColumn) {
+  std::string pending = TakePendingOutput();
+  if (!pending.empty()) {
+    if (!IsLeadByte(pending.front())) return pending;
+    DrawComposition(fg, bg, maxLength, pending, row, cursorColumn, fieldColumn);
+    return {};
+  }
+
+  std::string key = display::PollKey();
+  if (key.empty()) return key;
+  const char first = key.front();
+
+  if (first == Enter) {
+    PushHistory(BlankMarker);
+    return PassKey(std::move(key));
+  }
+  if (first == Backspace) {
+    if (HistoryTop() == BlankMarker) return key;
+    TakeBackStroke(fg, bg, maxLength, row, cursorColumn, fieldColumn);
+    return {};
+  }
+  if (static_cast<unsigned char>(first) == SymbolKey) {
+    std::string result = SyllableUnderComposition() ? std::string() : ReadSymbolCode();
+    ReplaceHistoryTop(BlankMarker);
+    return result;
+  }
+  if (key.size() == 1 && IsLetter(first) && InputMode() == -1) {
+    if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) return {};
+    const bool shifted = (display::ReadShiftState() & EitherShift) != 0;
+    LetterStep step = ComposeLetter((first & 0xDF) - 'A', shifted);
+    if (step.effect == LetterEffect::Grew) {
+      std::string now = EncodeSyllable();
+      DrawComposition(fg, bg, maxLength, now, row, cursorColumn, fieldColumn);
+    } else if (step.effect == LetterEffect::MovedOn) {
+      DrawComposition(fg, bg, maxLength, step.syllable, row, cursorColumn, fieldColumn);
+    }
+    return step.syllable;
+  }
+  // Extended keys, the blank and every other key.
+  return PassKey(std::move(key));
+}
+
+}  // namespace htget
