@@ -14,11 +14,11 @@ using Rows = std::array<std::uint16_t, 16>;
 constexpr int kGlyphCount = static_cast<int>(fonts::JamoFontSize / 32);
 constexpr int kNoGlyph = -1;
 
-// Johab medial codes of the 21 vowels in Unicode order, and Johab final codes
-// of the 27 finals (Johab skips 18).
+// Johab medial codes of the 21 vowels in Unicode order.
 constexpr std::array<int, 21> kMedialCode = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
                                              18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
 
+// Johab final code of Unicode final index t (0 none, 1..27; Johab skips 18).
 int FinalCode(int t) { return t == 0 ? 1 : t <= 16 ? t + 1 : t + 2; }
 
 // Glyph numbers across the whole font, in storage order.
@@ -26,20 +26,25 @@ int InitialIndex(int set, int glyph) { return static_cast<int>(fonts::InitialSet
 int MedialIndex(int set, int glyph) { return static_cast<int>(fonts::MedialSetOffset(set) / 32) + glyph; }
 int FinalIndex(int set, int glyph) { return static_cast<int>(fonts::FinalSetOffset(set) / 32) + glyph; }
 
-// The stored glyphs that can be seen on their own: a lone initial, vowel or
-// final (fill codes in the other positions) shows exactly one of these.
+bool IsMedial(int g) { return g >= MedialIndex(0, 0) && g < FinalIndex(0, 0); }
+
+// The glyphs that can be seen on their own: a lone initial, vowel or final
+// (fill codes in the other positions) shows exactly one of these.
 bool ShownAlone(int g) {
   return g < InitialIndex(1, 0) || (g >= MedialIndex(1, 0) && g < MedialIndex(2, 0)) ||
          (g >= FinalIndex(0, 0) && g < FinalIndex(1, 0));
 }
 
-// Which position (0 initial, 1 medial, 2 final) and set a glyph belongs to,
-// as one number, so that glyphs of the same set compare equal.
+// Position and set of a glyph as one number: equal for glyphs of one set.
 int SetKey(int g) {
   if (g < MedialIndex(0, 0)) return (g - InitialIndex(0, 0)) / 20;
-  if (g < FinalIndex(0, 0)) return 8 + (g - MedialIndex(0, 0)) / 22;
-  return 12 + (g - FinalIndex(0, 0)) / 28;
+  if (!IsMedial(g)) return 12 + (g - FinalIndex(0, 0)) / 28;
+  return 8 + (g - MedialIndex(0, 0)) / 22;
 }
+
+// The rows above the horizontal strokes of ㅗ- and ㅜ-like vowels, where the
+// initial consonant stands.
+constexpr int kInitialRows = 6;
 
 std::string Utf8(char32_t cp) {
   std::string s;
@@ -49,11 +54,13 @@ std::string Utf8(char32_t cp) {
   return s;
 }
 
-// The fitting state: the glyph bits and, for every syllable, the glyphs it
-// is composed of and its number of wrong pixels.
+// The fitting state: the glyph bits, which bits each glyph may set, and for
+// every syllable its target, the glyphs it is composed of and its number of
+// wrong pixels.
 class Fitter {
  public:
-  explicit Fitter(const Unifont& font) : glyph_(kGlyphCount), users_(kGlyphCount) {
+  explicit Fitter(const Unifont& font)
+      : glyph_(kGlyphCount), common_(kGlyphCount), own_(kGlyphCount), allowed_(kGlyphCount), users_(kGlyphCount) {
     for (int s = 0; s < SyllableCount; ++s) {
       target_.push_back(SyllableTarget(font, s).rows);
       const hantext::JamoChoice c = hantext::SelectJamoGlyphs(SyllableJohab(s));
@@ -65,6 +72,19 @@ class Fitter {
       }
     }
     mis_.assign(SyllableCount, 0);
+    for (int g = 0; g < kGlyphCount; ++g) {
+      common_[g] = Common(users_[g]);
+      allowed_[g].fill(users_[g].empty() ? 0 : 0xFFFF);
+      // Unifont places the initial differently in some contexts that share
+      // one stored initial (ㅘ- and ㅝ-like vowels with a final). A pixel fit
+      // would then paint the consonant strokes that most initials have there
+      // into the vowel glyph, smearing every consonant that lacks them; so a
+      // vowel draws nothing beside the initial but the pixels that all its
+      // syllables have (its own vertical strokes).
+      if (IsMedial(g)) {
+        for (int r = 0; r < kInitialRows; ++r) allowed_[g][r] &= common_[g][r];
+      }
+    }
   }
 
   // Each glyph starts as the pixels that all syllables using it share, less
@@ -72,17 +92,16 @@ class Fitter {
   // other jamo of the syllable supply those).
   void StartFromCommonPixels() {
     for (int g = 0; g < kGlyphCount; ++g) {
-      const Rows own = Common(users_[g]);
       std::vector<int> context;
       for (int h = 0; h < kGlyphCount; ++h) {
         if (h != g && SetKey(h) == SetKey(g)) context.insert(context.end(), users_[h].begin(), users_[h].end());
       }
       const Rows shared = Common(context);
       for (int r = 0; r < 16; ++r) {
-        common_[g][r] = own[r];
-        glyph_[g][r] = users_[g].empty() ? 0 : static_cast<std::uint16_t>(own[r] & ~shared[r]);
+        own_[g][r] = static_cast<std::uint16_t>(common_[g][r] & ~shared[r] & allowed_[g][r]);
       }
     }
+    glyph_ = own_;
     RecountWrongPixels();
   }
 
@@ -102,7 +121,7 @@ class Fitter {
           }
           std::uint16_t row = glyph_[g][r];
           for (int b = 0; b < 16; ++b) {
-            if (wantOn[b] > wantOff[b]) row |= Bit(b);
+            if (wantOn[b] > wantOff[b] && (allowed_[g][r] & Bit(b))) row |= Bit(b);
             if (wantOn[b] < wantOff[b]) row &= static_cast<std::uint16_t>(~Bit(b));
           }
           if (row != glyph_[g][r]) {
@@ -116,7 +135,9 @@ class Fitter {
   }
 
   // Coordinate descent on weight * exact syllables - wrong pixels: flips the
-  // single bit of a glyph row that gains most, until no flip gains.
+  // single bit of a glyph row that gains most, until no flip gains. A flip
+  // may make several syllables exact at the price of a few wrong pixels
+  // elsewhere.
   void MaximiseExact(int weight) {
     for (bool changed = true; changed;) {
       changed = false;
@@ -129,9 +150,10 @@ class Fitter {
   }
 
   // Pixels that no syllable can see (the other glyphs always cover them)
-  // are free to choose: the glyphs shown alone keep the pixels shared by
-  // their syllables, so that a lone jamo has its full shape; all others drop
-  // them. Each change is made only while it is still invisible.
+  // are free to choose: the glyphs shown alone take them from their starting
+  // shape (the jamo's own common pixels), so that a lone jamo has its full
+  // shape; all others drop them. Each change is made only while it is still
+  // invisible.
   void SettleInvisiblePixels() {
     for (int pass = 0; pass < 2; ++pass) {
       for (int g = 0; g < kGlyphCount; ++g) {
@@ -139,7 +161,7 @@ class Fitter {
         for (int r = 0; r < 16; ++r) {
           std::uint16_t visible = 0;
           for (int s : users_[g]) visible |= static_cast<std::uint16_t>(~Others(s, g, r));
-          const std::uint16_t wanted = pass == 0 ? common_[g][r] : 0;
+          const std::uint16_t wanted = pass == 0 ? own_[g][r] : 0;
           glyph_[g][r] = static_cast<std::uint16_t>((glyph_[g][r] & visible) | (wanted & ~visible));
         }
       }
@@ -210,6 +232,8 @@ class Fitter {
       ForBits(free & wrong, [&](int b) { gain[b] += 1 + fixBonus; });
       ForBits(free & ~wrong, [&](int b) { gain[b] -= 1 + breakCost; });
     }
+    // Only bits the glyph may set can be switched on.
+    ForBits(~(allowed_[g][r] | glyph_[g][r]), [&](int b) { gain[b] = 0; });
     const int best = static_cast<int>(std::max_element(gain, gain + 16) - gain);
     if (gain[best] <= 0) return false;
     glyph_[g][r] ^= Bit(best);
@@ -223,7 +247,9 @@ class Fitter {
   std::vector<Rows> target_;
   std::vector<std::array<int, 3>> uses_;
   std::vector<Rows> glyph_;
-  std::array<Rows, kGlyphCount> common_{};
+  std::vector<Rows> common_;
+  std::vector<Rows> own_;
+  std::vector<Rows> allowed_;
   std::vector<std::vector<int>> users_;
   std::vector<int> mis_;
 };
@@ -288,7 +314,6 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font) {
   fitter.MinimiseWrongPixels();
   report("fewest wrong pixels");
   fitter.MaximiseExact(4);
-  report("most exact");
   fitter.SettleInvisiblePixels();
   report("jamo font");
   return fitter.Bytes();
