@@ -6,36 +6,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "display/display.h"
 #include "display/headless.h"
-#include "hantext/text.h"
 #include "hantext/utf8.h"
-#include "htget/compose.h"
 #include "two_set_words.h"
 
 namespace {
-
-std::vector<display::ScriptStep> Typing(const std::vector<twoset::Word>& words) {
-  std::vector<display::ScriptStep> steps;
-  auto press = [&](char c, std::uint8_t shift) {
-    steps.push_back({display::ScriptStep::Kind::Key, {std::string(1, c), shift}, 0, {}});
-  };
-  for (const twoset::Word& word : words) {
-    for (char key : word.strokes) press(key, key >= 'A' && key <= 'Z' ? 0x02 : 0);
-    press(' ', 0);
-  }
-  return steps;
-}
-
-// ComposeKey's syllables up to the blank that ends the word, as UTF-8.
-std::string ComposeWord() {
-  std::string johab;
-  for (;;) {
-    const std::string r = htget::ComposeKey(15, 1, 80, 0, 0, 0);
-    if (r == " ") return hantext::JohabToUtf8(johab);
-    johab += r;
-  }
-}
 
 TEST(AgainstLibhangul, DictionaryWordsComposeAlike) {
   std::vector<twoset::Word> compared;
@@ -49,21 +24,16 @@ TEST(AgainstLibhangul, DictionaryWordsComposeAlike) {
   }
   ASSERT_GE(compared.size(), 2000u);
 
-  display::HeadlessBackend backend(Typing(compared));
+  display::HeadlessBackend backend(twoset::TypingScript(compared));
   display::UseBackend(&backend);
-  display::SetGraphicsMode();
-  hantext::ResetTextState();
-  hantext::SetOpaqueBackground(1);
-  htget::ResetComposition();
-  htget::LoadHangulTables();
-  htget::SetInputMode(-1);
+  twoset::PrepareComposeKey();
 
   std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"),
                                                                               hangul_ic_delete);
   ASSERT_TRUE(context);
   long agree = 0, asWritten = 0;
   for (const twoset::Word& word : compared) {
-    const std::string ours = ComposeWord();
+    const std::string ours = hantext::JohabToUtf8(twoset::ComposeTypedWord());
     const std::string theirs = twoset::ComposeWithLibhangul(context.get(), word.strokes);
     EXPECT_EQ(ours, theirs) << word.utf8 << " typed as " << word.strokes;
     agree += ours == theirs;

@@ -1,5 +1,5 @@
-# zarn_use_two_set_words(TARGET): compiles the dictionary word list and the
-# libhangul driver into TARGET and links libhangul. Only call it when
+# zarn_use_two_set_words(TARGET): compiles the dictionary word list, the
+# typing drivers for ComposeKey and libhangul into TARGET and links both. Only call it when
 # TWO_SET_WORDS_FOUND is true: libhangul and the hunspell Korean dictionary
 # are both installed.
 set(ZARN_KOREAN_DICTIONARY /usr/share/hunspell/ko.dic)
@@ -16,6 +16,6 @@ endif()
 function(zarn_use_two_set_words target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/two_set_words.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  target_link_libraries(${target} PRIVATE PkgConfig::HANGUL)
+  target_link_libraries(${target} PRIVATE zarn_htget PkgConfig::HANGUL)
   target_compile_definitions(${target} PRIVATE ZARN_KOREAN_DICTIONARY="${ZARN_KOREAN_DICTIONARY}")
 endfunction()

@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "display/display.h"
+#include "hantext/text.h"
+#include "htget/compose.h"
+
 namespace twoset {
 namespace {
 
@@ -124,6 +128,36 @@ std::string ComposeWithLibhangul(HangulInputContext* context, const std::string&
   }
   append(hangul_ic_flush(context));
   return out;
+}
+
+std::vector<display::ScriptStep> TypingScript(const std::vector<Word>& words) {
+  std::vector<display::ScriptStep> steps;
+  auto press = [&](char c, std::uint8_t shift) {
+    steps.push_back({display::ScriptStep::Kind::Key, {std::string(1, c), shift}, 0, {}});
+  };
+  for (const Word& word : words) {
+    for (char key : word.strokes) press(key, key >= 'A' && key <= 'Z' ? 0x02 : 0);
+    press(' ', 0);
+  }
+  return steps;
+}
+
+void PrepareComposeKey() {
+  display::SetGraphicsMode();
+  hantext::ResetTextState();
+  hantext::SetOpaqueBackground(1);
+  htget::ResetComposition();
+  htget::LoadHangulTables();
+  htget::SetInputMode(-1);
+}
+
+std::string ComposeTypedWord() {
+  std::string johab;
+  for (;;) {
+    const std::string r = htget::ComposeKey(15, 1, 80, 0, 0, 0);
+    if (r == " ") return johab;
+    johab += r;
+  }
 }
 
 }  // namespace twoset

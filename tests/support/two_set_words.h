@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "display/script.h"
+
 namespace twoset {
 
 struct Word {
@@ -26,6 +28,17 @@ bool DiffersByDesign(const Word& word);
 
 // The strokes fed one by one to libhangul and flushed at the end, as UTF-8.
 std::string ComposeWithLibhangul(HangulInputContext* context, const std::string& strokes);
+
+// Key presses typing each word's strokes followed by a blank.
+std::vector<display::ScriptStep> TypingScript(const std::vector<Word>& words);
+
+// Puts the screen, the text library and the automaton into the state the
+// line editor gives them, in Hangul mode; the backend must be chosen.
+void PrepareComposeKey();
+
+// Calls ComposeKey, in a field wide enough for any word, until it hands over
+// the blank that ends a typed word; returns the syllables before it (Johab).
+std::string ComposeTypedWord();
 
 std::string CodePointToUtf8(char32_t c);
 

@@ -1,0 +1,130 @@
+// Key strokes per second of the two-set automaton over the dictionary's
+// words, beside libhangul's keyboard "2" on the same strokes, and the cost
+// of a ComposeKey call that finds no key.
+#include <benchmark/benchmark.h>
+#include <hangul.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/headless.h"
+#include "htget/automaton.h"
+#include "htget/compose.h"
+#include "two_set_words.h"
+
+namespace {
+
+const std::vector<twoset::Word>& Words() {
+  static const std::vector<twoset::Word> words = twoset::LoadDictionaryWords(ZARN_KOREAN_DICTIONARY);
+  return words;
+}
+
+long Strokes() {
+  long n = 0;
+  for (const twoset::Word& w : Words()) n += static_cast<long>(w.strokes.size());
+  return n;
+}
+
+void Libhangul(benchmark::State& state) {
+  std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"),
+                                                                              hangul_ic_delete);
+  HangulInputContext* ic = context.get();
+  for (auto _ : state) {
+    for (const twoset::Word& w : Words()) {
+      for (char key : w.strokes) {
+        hangul_ic_process(ic, key);
+        benchmark::DoNotOptimize(hangul_ic_get_commit_string(ic));
+      }
+      benchmark::DoNotOptimize(hangul_ic_flush(ic));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Strokes());
+}
+BENCHMARK(Libhangul)->Unit(benchmark::kMillisecond);
+
+// The transitions alone: each letter through ComposeLetter, each word
+// closed by a blank as ComposeKey would.
+void ComposeStep(benchmark::State& state) {
+  htget::ResetComposition();
+  htget::LoadHangulTables();
+  for (auto _ : state) {
+    for (const twoset::Word& w : Words()) {
+      for (char key : w.strokes) {
+        benchmark::DoNotOptimize(htget::ComposeLetter((key & 0xDF) - 'A', key < 'a'));
+      }
+      benchmark::DoNotOptimize(htget::PassKey(" "));
+      benchmark::DoNotOptimize(htget::TakePendingOutput());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Strokes());
+}
+BENCHMARK(ComposeStep)->Unit(benchmark::kMillisecond);
+
+// The whole ComposeKey: keyboard poll, transitions and drawing into the
+// headless screen.
+void ComposeKey(benchmark::State& state) {
+  const std::vector<display::ScriptStep> script = twoset::TypingScript(Words());
+  for (auto _ : state) {
+    state.PauseTiming();
+    display::HeadlessBackend backend(script);
+    display::UseBackend(&backend);
+    twoset::PrepareComposeKey();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < Words().size(); ++i) benchmark::DoNotOptimize(twoset::ComposeTypedWord());
+  }
+  state.SetItemsProcessed(state.iterations() * Strokes());
+}
+BENCHMARK(ComposeKey)->Unit(benchmark::kMillisecond);
+
+// A call that finds no key, as the line editor makes 200 times per blink.
+void ComposeKeyIdle(benchmark::State& state) {
+  std::vector<display::ScriptStep> script(1);
+  script[0].kind = display::ScriptStep::Kind::Wait;
+  script[0].polls = 1L << 40;
+  display::HeadlessBackend backend(script);
+  display::UseBackend(&backend);
+  twoset::PrepareComposeKey();
+  for (auto _ : state) benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ComposeKeyIdle);
+
+// Prints the runs as usual and keeps each one's strokes per second.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
+        rates_[run.benchmark_name()] = it->second.value;
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    const auto libhangul = rates_.find("Libhangul");
+    if (libhangul == rates_.end()) return;
+    std::printf("\n%ld key strokes over %zu words\n", Strokes(), Words().size());
+    for (const char* name : {"ComposeStep", "ComposeKey"}) {
+      if (auto it = rates_.find(name); it != rates_.end()) {
+        std::printf("%-12s %6.1f ns a stroke, %.2f x libhangul's speed (%.1f ns)\n", name,
+                    1e9 / it->second, it->second / libhangul->second, 1e9 / libhangul->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+}
