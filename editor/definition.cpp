@@ -10,6 +10,7 @@
 #include "display/runtime.h"
 #include "editor/globals.h"
 #include "hantext/text.h"
+#include "hinput/line_editor.h"
 
 namespace editor {
 namespace {
@@ -211,6 +212,7 @@ void LoadDefinition() {
   for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
   raw.reset();
   display::SetGraphicsMode();
+  hinput::InitLineEditor();
   FillLongMaxDigits();
 }
 
