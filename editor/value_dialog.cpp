@@ -1,0 +1,179 @@
+#include "editor/value_dialog.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "display/display.h"
+#include "editor/browser.h"
+#include "editor/codec.h"
+#include "editor/globals.h"
+#include "editor/item_picker.h"
+#include "editor/keys.h"
+#include "hantext/text.h"
+#include "hinput/line_editor.h"
+#include "widgets/panels.h"
+
+namespace editor {
+namespace {
+
+constexpr int Blue = 1;
+constexpr int Green = 2;
+constexpr int Black = 0;
+constexpr int Yellow = 14;
+constexpr int White = 15;
+constexpr int ScreenColumns = 80;
+constexpr int FieldRow = 13;  // counted from 0: cell row 14
+
+// The pixels under the dialog box, its frame line one row below included.
+constexpr int DialogLeft = 144;
+constexpr int DialogTop = 160;
+constexpr int DialogRight = 512;
+constexpr int DialogBottom = 241;
+
+// The pixels under the item picker.
+constexpr int PickerLeft = 56;
+constexpr int PickerTop = 128;
+constexpr int PickerRight = 576;
+constexpr int PickerBottom = 257;
+
+// "의 값" (value of)
+constexpr std::string_view ValueOf = "\xB7\x81 \x88\x74";
+
+// The edit field: its first cell counted from 0 and its width in bytes. It
+// takes one cell more for the cursor after a full text.
+struct Field {
+  int column;
+  int width;
+};
+
+// A number's field is as wide as its maximum written out; a string's as its
+// maximum taken as a 16-bit count, but never wider than the 79 bytes that
+// fit on the screen with the cursor cell (the text then stays shorter than
+// the maximum allows). The field is centred; a very wide one moves left just
+// far enough to end in the screen's last column.
+Field FieldOf(int entry) {
+  const std::int32_t max = EntryMax(entry);
+  const int width = EntryKind(entry) == 0
+                        ? static_cast<int>(std::to_string(max).size())
+                        : std::clamp<int>(static_cast<std::int16_t>(max & 0xFFFF), 0, ScreenColumns - 1);
+  return {std::min((ScreenColumns - width) / 2 + 1, ScreenColumns - 1 - width), width};
+}
+
+void DrawValueDialog(int entry) {
+  widgets::FillCells(19, 11, 65, 16, Blue);
+  widgets::FrameCells(19, 11, 65, 16, 1);
+  hantext::SetOpaqueBackground(1);
+  widgets::LocateCell(20, 12);
+  const std::string tag = EntryTag(EntryName(entry).str(), 14);
+  const std::string blanks(10, ' ');
+  hantext::SetTextColours(White, Green);
+  hantext::PrintText(blanks + tag + std::string(ValueOf) + blanks);
+  hantext::SetTextColours(Yellow, Black);
+  hantext::PrintText("");
+  hantext::PrintText("[" + blanks + std::string(tag.size(), ' ') + std::string(13, ' ') + "]");
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The line editor reports an emptied field as the key that ended the edit.
+bool IsEmptiedField(const std::string& result) {
+  return result == KeyEnter || result == KeyUp || result == KeyDown;
+}
+
+// The value of a text of digits (leading zeros allowed) if it is at most
+// `max`. Ten digits are compared with 2147483647 before any conversion, and
+// more than ten are always above the maximum, so the conversion never
+// overflows.
+std::optional<std::int32_t> NumberWithin(const std::string& digits, std::int32_t max) {
+  if (digits.size() > 10 || (digits.size() == 10 && ExceedsLongMax(1, digits))) return std::nullopt;
+  std::int32_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+// Stores a value of 0..EntryMax in the table the entry's width selects,
+// where it always fits.
+void StoreNumber(int entry, std::int32_t value) {
+  switch (ValueWidth(EntryMax(entry))) {
+    case 1:
+      ValueByte(entry) = std::string(1, static_cast<char>(value));
+      break;
+    case 2:
+      ValueWord(entry) = static_cast<std::int16_t>(value);
+      break;
+    default:
+      ValueLong(entry) = value;
+      break;
+  }
+}
+
+}  // namespace
+
+bool ExceedsLongMax(int position, std::string_view text) {
+  if (position >= 11 || position > static_cast<int>(text.size())) return false;
+  const char limit = LongMaxDigits(position).str()[0];
+  const char c = text[static_cast<std::size_t>(position) - 1];
+  if (c < '0' || c > '9' || c > limit) return true;
+  if (c < limit) return false;
+  return ExceedsLongMax(position + 1, text);
+}
+
+void ValueDialog(int entry) {
+  DrawValueDialog(entry);
+  const bool numeric = EntryKind(entry) == 0;
+  const Field field = FieldOf(entry);
+  std::string start = numeric ? std::to_string(NumberValue(entry)) : ValueText(entry);
+  // 1 is not Hangul, and the editor's toggle never makes it Hangul.
+  hinput::SetInputMode(static_cast<std::int16_t>(numeric ? 1 : 0));
+  hantext::SetOpaqueBackground(0);
+
+  for (;;) {
+    hantext::SetTextColours(White, Black);
+    std::string text = start;
+    const std::string result = hinput::EditLine(FieldRow, field.column, field.width, White, Black, text);
+    if (result == KeyEsc) return;
+    if (!numeric) {
+      ValueText(entry) = IsEmptiedField(result) ? std::string() : result;
+      return;
+    }
+    if (!IsDigits(result)) return;
+    if (const auto value = NumberWithin(result, EntryMax(entry))) {
+      StoreNumber(entry, *value);
+      return;
+    }
+    display::Beep();
+    start = std::to_string(EntryMax(entry));
+  }
+}
+
+void EditValue(int entry) {
+  switch (EntryKind(entry)) {
+    case 0:
+    case 1: {
+      // A string field wider than the box reaches past it; its cells are
+      // saved and restored with the box.
+      const Field field = FieldOf(entry);
+      const int left = std::min(DialogLeft, 8 * field.column);
+      const int right = std::max(DialogRight, 8 * (field.column + field.width + 1) - 1);
+      display::SaveRect(left, DialogTop, right, DialogBottom, ScreenSave.Span());
+      ValueDialog(entry);
+      display::RestoreRect(left, DialogTop, ScreenSave.Span());
+      break;
+    }
+    case 3:
+      display::SaveRect(PickerLeft, PickerTop, PickerRight, PickerBottom, ScreenSave.Span());
+      PickItem(entry);
+      display::RestoreRect(PickerLeft, PickerTop, ScreenSave.Span());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace editor
