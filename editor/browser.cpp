@@ -7,8 +7,10 @@
 #include "display/display.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
+#include "editor/help_screen.h"
 #include "editor/keys.h"
 #include "editor/main_screen.h"
+#include "editor/value_dialog.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
@@ -32,7 +34,7 @@ constexpr std::string_view KindLabels[] = {
     "\xAE\x81\xC3\xA1  ", "\xA2\x85\xB8\x61\xB5\x69", "\xC0\x71\xB9\xA1  ", "\xB4\x61\xB7\xA1\xC9\x51"};
 constexpr std::string_view UnknownKindLabel = "      ";
 
-constexpr int KindNumber = 0, KindString = 1, KindItem = 3;
+constexpr int KindNumber = 0, KindString = 1, KindReference = 2, KindItem = 3;
 constexpr int Green = 2, Brown = 6, LightBlue = 9, LightGreen = 10, Yellow = 14, White = 15;
 
 constexpr int ListRows = 16;
@@ -198,6 +200,14 @@ void MoveCursorDown(int slot) {
   }
 }
 
+// Both panels, the list rows and, when there are entries, the detail.
+void DrawBrowser(int slot) {
+  DrawListPanel();
+  DrawListRows();
+  DrawDetailPanel();
+  if (EntryCount > 0) DrawDetail(slot);
+}
+
 }  // namespace
 
 std::string EntryTag(std::string_view name, int n) {
@@ -215,16 +225,13 @@ void BrowseEntries(int slot) {
   CurrentEntry = 1;
   ListTop = 1;
   ListBottom = ListRows;
-  DrawListPanel();
-  DrawListRows();
-  DrawDetailPanel();
-  // With no entries the list stays empty and only P and Esc do anything.
-  if (EntryCount > 0) DrawDetail(slot);
+  DrawBrowser(slot);
 
   for (;;) {
     const std::string key = NextKey();
     if (key == "P" || key == "p") return;
     if (key == KeyEsc) LeaveProgram();
+    // With no entries the list stays empty and only P and Esc do anything.
     if (EntryCount == 0) continue;
     if (key == KeyUp) {
       MoveCursorUp(slot);
@@ -232,6 +239,12 @@ void BrowseEntries(int slot) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
       WriteValues(slot);
+    } else if (key == KeyF1) {
+      ShowHelp();
+      DrawBrowser(slot);
+    } else if (key == KeyEnter && EntryKind(CurrentEntry) != KindReference) {
+      EditValue(CurrentEntry);
+      DrawDetail(slot);
     }
   }
 }
