@@ -28,13 +28,6 @@ int FinalIndex(int set, int glyph) { return static_cast<int>(fonts::FinalSetOffs
 
 bool IsMedial(int g) { return g >= MedialIndex(0, 0) && g < FinalIndex(0, 0); }
 
-// The glyphs that can be seen on their own: a lone initial, vowel or final
-// (fill codes in the other positions) shows exactly one of these.
-bool ShownAlone(int g) {
-  return g < InitialIndex(1, 0) || (g >= MedialIndex(1, 0) && g < MedialIndex(2, 0)) ||
-         (g >= FinalIndex(0, 0) && g < FinalIndex(1, 0));
-}
-
 // Position and set of a glyph as one number: equal for glyphs of one set.
 int SetKey(int g) {
   if (g < MedialIndex(0, 0)) return (g - InitialIndex(0, 0)) / 20;
@@ -87,9 +80,9 @@ class Fitter {
     }
   }
 
-  // Each glyph starts as the pixels that all syllables using it share, less
-  // those that all syllables using another glyph of the same set share (the
-  // other jamo of the syllable supply those).
+  // Each glyph starts as its own shape: the pixels that all syllables using
+  // it share, less those that all syllables using another glyph of the same
+  // set share (the other jamo of the syllable supply those).
   void StartFromCommonPixels() {
     for (int g = 0; g < kGlyphCount; ++g) {
       std::vector<int> context;
@@ -102,6 +95,16 @@ class Fitter {
       }
     }
     glyph_ = own_;
+    // A vowel used only after ㄱ and ㅋ (Medial sets 0 and 2) shares their
+    // common strokes with every one of its syllables; its own shape is what
+    // it has in common with the same vowel after the other consonants.
+    for (int set : {0, 2}) {
+      for (int v = 1; v < 22; ++v) {
+        const int g = MedialIndex(set, v);
+        const int h = MedialIndex(set + 1, v);
+        for (int r = 0; r < 16; ++r) own_[g][r] &= own_[h][r];
+      }
+    }
     RecountWrongPixels();
   }
 
@@ -149,21 +152,32 @@ class Fitter {
     }
   }
 
-  // Pixels that no syllable can see (the other glyphs always cover them)
-  // are free to choose: the glyphs shown alone take them from their starting
-  // shape (the jamo's own common pixels), so that a lone jamo has its full
-  // shape; all others drop them. Each change is made only while it is still
-  // invisible.
-  void SettleInvisiblePixels() {
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int g = 0; g < kGlyphCount; ++g) {
-        if ((pass == 0) != ShownAlone(g) || users_[g].empty()) continue;
-        for (int r = 0; r < 16; ++r) {
-          std::uint16_t visible = 0;
-          for (int s : users_[g]) visible |= static_cast<std::uint16_t>(~Others(s, g, r));
-          const std::uint16_t wanted = pass == 0 ? own_[g][r] : 0;
-          glyph_[g][r] = static_cast<std::uint16_t>((glyph_[g][r] & visible) | (wanted & ~visible));
-        }
+  // The same syllables from the most natural glyphs. Which of two glyphs
+  // draws a pixel that both could draw is arbitrary to the fit (in 과 the
+  // bar of ㅘ may sit in the glyph of ㄱ). So every glyph first takes every
+  // pixel it may draw without changing a syllable (the pixels that all its
+  // syllables have), then, glyph by glyph, drops those outside its own shape
+  // that another glyph of each of its syllables also draws.
+  void Canonicalise() {
+    std::vector<Rows> composite(SyllableCount);
+    for (int s = 0; s < SyllableCount; ++s) composite[s] = Compose(s).rows;
+    for (int g = 0; g < kGlyphCount; ++g) {
+      for (int r = 0; r < 16; ++r) {
+        std::uint16_t row = allowed_[g][r];
+        for (int s : users_[g]) row &= composite[s][r];
+        glyph_[g][r] = row;
+      }
+    }
+    // Vowels first, so that a pixel both a vowel and its consonant may draw
+    // stays with the one whose shape it belongs to.
+    std::vector<int> order(kGlyphCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_partition(order.begin(), order.end(), IsMedial);
+    for (int g : order) {
+      for (int r = 0; r < 16; ++r) {
+        std::uint16_t removable = static_cast<std::uint16_t>(glyph_[g][r] & ~own_[g][r]);
+        for (int s : users_[g]) removable &= Others(s, g, r);
+        glyph_[g][r] &= static_cast<std::uint16_t>(~removable);
       }
     }
   }
@@ -314,7 +328,7 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font) {
   fitter.MinimiseWrongPixels();
   report("fewest wrong pixels");
   fitter.MaximiseExact(4);
-  fitter.SettleInvisiblePixels();
+  fitter.Canonicalise();
   report("jamo font");
   return fitter.Bytes();
 }

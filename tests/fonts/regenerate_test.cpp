@@ -1,0 +1,74 @@
+// The committed font files are exactly what the generator makes from the
+// installed GNU Unifont.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUnifont = "/usr/share/unifont/unifont.hex";
+
+std::vector<char> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Generator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kUnifont)) GTEST_SKIP() << kUnifont << " not installed";
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-fontgen-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  int Run(const std::string& args) {
+    const std::string command = std::string(ZARN_FONTGEN) + " " + args + " > " + (dir_ / "log").string();
+    return std::system(command.c_str());
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(Generator, RegeneratedFilesEqualTheCommittedOnes) {
+  ASSERT_EQ(Run(dir_.string()), 0) << "zarn-fontgen failed";
+  for (const char* name : {"jamo.fnt", "symbol.fnt", "single.fnt", "ks2johab.tbl"}) {
+    const std::vector<char> made = ReadAll(dir_ / name);
+    const std::vector<char> committed = ReadAll(std::filesystem::path(ZARN_SOURCE_DIR) / "fonts" / name);
+    ASSERT_FALSE(committed.empty()) << name;
+    EXPECT_TRUE(made == committed) << "fonts/" << name
+                                   << " differs from the generator's output; run zarn-fontgen fonts";
+  }
+}
+
+TEST_F(Generator, SheetIsAPngOfAllSyllables) {
+  const auto png = dir_ / "sheet.png";
+  ASSERT_EQ(Run("--sheet " + png.string()), 0) << "zarn-fontgen --sheet failed";
+  const std::vector<char> bytes = ReadAll(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(std::string(bytes.data() + 1, 3), "PNG");
+  const auto be32 = [&](int at) {
+    return static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
+           static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  const int width = be32(16), height = be32(20);
+  // 16-pixel cells: every one of the 11172 syllables needs a cell.
+  EXPECT_GE((width / 16) * (height / 16), 11172);
+}
+
+TEST_F(Generator, MissingUnifontIsReportedByName) {
+  EXPECT_NE(Run("--unifont " + (dir_ / "none.hex").string() + " " + dir_.string() + " 2>" +
+                (dir_ / "err").string()),
+            0);
+  const std::vector<char> err = ReadAll(dir_ / "err");
+  EXPECT_NE(std::string(err.begin(), err.end()).find("none.hex"), std::string::npos);
+}
+
+}  // namespace
