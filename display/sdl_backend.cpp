@@ -1,8 +1,12 @@
 #include "display/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+// The X11 headers name an event type KeyPress; here it is the key press type.
+#undef KeyPress
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +31,14 @@ static_assert(Same(SDL_SCANCODE_A, UsageA) && Same(SDL_SCANCODE_1, Usage1) && Sa
               Same(SDL_SCANCODE_NONUSBACKSLASH, 100));
 
 constexpr int DefaultScale = 2;
+// How long a poll that finds no key waits for input. Every wait wakes the
+// process once; 2.5 ms keeps waiting well below 2 % of a core and gives the
+// line editor's 200-poll cursor phase about half a second, as a text
+// cursor usually blinks.
+constexpr long IdleWaitMicroseconds = 2500;
+// Events the X library has read off the connection no longer show on its
+// socket; pumping at least this often picks them up.
+constexpr Uint64 PumpEveryMs = 50;
 constexpr int ToneRate = 48000;
 constexpr int ToneHz = 800;
 constexpr int ToneMs = 100;
@@ -100,6 +112,14 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
+// The socket of the window's X connection, or -1 on other video drivers.
+int DisplaySocket(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 }  // namespace
 
 unsigned ModifiersFromSdl(unsigned sdl) {
@@ -149,6 +169,7 @@ void SdlBackend::OpenScreen() {
   UpdateScaling();
   // SDL turns text input on with the video subsystem; the keys are wanted raw.
   SDL_StopTextInput();
+  displaySocket_ = DisplaySocket(window_);
   mustPresent_ = true;
 }
 
@@ -162,6 +183,7 @@ void SdlBackend::DestroyWindow() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  displaySocket_ = -1;
   keys_.clear();
   mapper_.Reset();
   if (wasOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -182,8 +204,8 @@ void SdlBackend::ToggleFullscreen() {
   mustPresent_ = true;
 }
 
-void SdlBackend::PresentIfChanged() {
-  if (!mustPresent_ && shownVersion_ == FrameVersion()) return;
+bool SdlBackend::PresentIfChanged() {
+  if (!mustPresent_ && shownVersion_ == FrameVersion()) return false;
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
@@ -200,6 +222,7 @@ void SdlBackend::PresentIfChanged() {
   SDL_RenderPresent(renderer_);
   shownVersion_ = FrameVersion();
   mustPresent_ = false;
+  return true;
 }
 
 void SdlBackend::HandleKey(const SDL_Event& event) {
@@ -247,6 +270,25 @@ void SdlBackend::Handle(const SDL_Event& event) {
 void SdlBackend::Pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
+  lastPump_ = SDL_GetTicks64();
+}
+
+// Waits a moment for input and takes in what came. On X11 the wait is a
+// poll of the connection's socket, and SDL's event pump runs only when
+// something arrived, so an idle wait costs one wake-up and no more.
+void SdlBackend::WaitForInput() {
+  if (displaySocket_ < 0) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, (IdleWaitMicroseconds + 999) / 1000) != 0) {
+      Handle(event);
+      Pump();
+    }
+    return;
+  }
+  pollfd socket{displaySocket_, POLLIN, 0};
+  const timespec wait{0, IdleWaitMicroseconds * 1000};
+  const bool readable = ::ppoll(&socket, 1, &wait, nullptr) > 0;
+  if (readable || SDL_GetTicks64() - lastPump_ >= PumpEveryMs) Pump();
 }
 
 std::optional<KeyPress> SdlBackend::TakeKey() {
@@ -258,17 +300,13 @@ std::optional<KeyPress> SdlBackend::TakeKey() {
 
 std::optional<KeyPress> SdlBackend::PollKey() {
   if (window_ == nullptr) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(IdleWaitMicroseconds));
     return std::nullopt;
   }
-  Pump();
   if (keys_.empty()) {
-    PresentIfChanged();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 1) != 0) {
-      Handle(event);
-      Pump();
-    }
+    // Presenting talks to the display, which may bring events along.
+    if (PresentIfChanged()) Pump();
+    if (keys_.empty()) WaitForInput();
   }
   return TakeKey();
 }

@@ -31,7 +31,7 @@ class SdlBackend : public Backend {
   void OpenScreen() override;
   void CloseScreen() override;
   // Presents the frame when it changed and nothing is waiting, then waits
-  // about a millisecond for input. Without a window nothing is waiting.
+  // a moment (2.5 ms) for input. Without a window nothing is waiting.
   std::optional<KeyPress> PollKey() override;
   KeyPress WaitKey() override;
   // A short tone, or the terminal bell where no audio device opens.
@@ -42,8 +42,9 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_Event& event);
   void Pump();
+  void WaitForInput();
   std::optional<KeyPress> TakeKey();
-  void PresentIfChanged();
+  bool PresentIfChanged();
   void UpdateScaling();
   void ToggleFullscreen();
   void DestroyWindow();
@@ -52,6 +53,8 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int displaySocket_ = -1;
+  std::uint64_t lastPump_ = 0;
   std::uint64_t shownVersion_ = 0;
   bool mustPresent_ = true;
   std::deque<KeyPress> keys_;

@@ -15,6 +15,10 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 
+# In sanitizer builds: the window system's libraries (D-Bus, Mesa) keep
+# memory to the end of the process; the unit tests check the program's own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
