@@ -43,6 +43,10 @@ constexpr int LastListRow = FirstListRow + ListRows - 1;
 constexpr int NameColumn = 4;
 constexpr int TagLimit = 4;
 constexpr int MaximumTextWidth = 11;
+// The value line inside the detail panel: columns 39..76 of row 11. A string
+// value shows as much of itself as fits there between its brackets, so a long
+// one cannot spill over the panel and the rest of the screen.
+constexpr std::size_t ValueLineWidth = 38;
 
 // The list window in the scroll service's 0-based terms: cell rows 7..22,
 // columns 4..33.
@@ -112,6 +116,18 @@ std::string SignedText(std::int32_t value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
+// The longest beginning of `text` that fits in `width` columns without
+// splitting a two-byte character.
+std::string FittingPrefix(const std::string& text, std::size_t width) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + (static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1);
+    if (next > width) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 // A value between brackets on the value line: "[" at column 39, the value
 // in yellow from column 40, "]" at `closeColumn`.
 void PrintBracketed(const std::string& value, int closeColumn) {
@@ -123,7 +139,7 @@ void PrintBracketed(const std::string& value, int closeColumn) {
 void DrawDetail(int slot) {
   const int entry = CurrentEntry;
   hantext::SetOpaqueBackground(1);
-  widgets::PrintAt(11, 39, Yellow, Brown, std::string(38, ' '));
+  widgets::PrintAt(11, 39, Yellow, Brown, std::string(ValueLineWidth, ' '));
 
   widgets::PrintAt(7, 39, White, Brown, "SAVE FILE : " + SaveName(slot));
   const std::string tag = std::string(EntryWord) + EntryTag(EntryName(entry).str(), TagLimit);
@@ -135,9 +151,11 @@ void DrawDetail(int slot) {
     case KindNumber:
       widgets::PrintAt(10, 65, Yellow, Brown, SignedText(NumberValue(entry)));
       break;
-    case KindString:
-      PrintBracketed(ValueText(entry), 40 + static_cast<int>(ValueText(entry).size()));
+    case KindString: {
+      const std::string shown = FittingPrefix(ValueText(entry), ValueLineWidth - 2);
+      PrintBracketed(shown, 40 + static_cast<int>(shown.size()));
       break;
+    }
     case KindItem:
       PrintBracketed(ItemName(static_cast<unsigned char>(ValueItem(entry).str()[0]) + 1).str(), 70);
       break;

@@ -267,6 +267,19 @@ TEST(BrowserDetail, ShowsKindMaximumAndValue) {
        number("-2147483648")},
       {"string of 5 bytes", 1, 8, [] { editor::ValueText(1) = "abcde"; }, "문자열", "8자", bracketed("abcde", 45)},
       {"empty string", 1, 0, [] { editor::ValueText(1) = ""; }, "문자열", "0자", bracketed("", 40)},
+      // Longer values show what fits in the value line, in whole characters,
+      // and leave the panel's frame and the screen around it alone.
+      {"string longer than the value line", 1, 100, [] { editor::ValueText(1) = std::string(100, 'a'); },
+       "문자열", "100자",
+       [bracketed] {
+         bracketed(std::string(36, 'a'), 76)();
+         EXPECT_TRUE(BoxIs(613, 84, 613, 189, White));
+         EXPECT_TRUE(BoxIs(618, 80, 639, 479, Black));  // nothing else was drawn here
+         EXPECT_TRUE(BoxIs(296, 176, 600, 188, Brown));
+       }},
+      {"cut before a two-byte character", 1, 40,
+       [] { editor::ValueText(1) = std::string(35, 'a') + J("가나"); }, "문자열", "40자",
+       bracketed(std::string(35, 'a'), 75)},
       {"reference", 2, 77, [] {}, "참조  ", "*", [] { EXPECT_TRUE(ShowsText(65, 10, Yellow, Brown, " * ")); }},
       {"item byte 0", 3, 0, [] { editor::ValueItem(1) = std::string(1, '\0'); }, "아이템", "*",
        bracketed(Padded("First item", 30), 70)},
