@@ -10,6 +10,7 @@
 //       prints the fit of the built-in jamo font.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <stdexcept>
@@ -33,6 +34,7 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 }
 
 void WriteFonts(const fontgen::Unifont& font, const std::string& dir) {
+  std::filesystem::create_directories(dir);
   WriteFile(dir + "/jamo.fnt", fontgen::FitJamoFont(font));
   WriteFile(dir + "/symbol.fnt", fontgen::BuildSymbolPage(font));
   WriteFile(dir + "/single.fnt", fontgen::BuildSingleByteFont(font));
