@@ -65,8 +65,11 @@ std::string ReadWholeFile(const std::string& name) {
 
 ByteFile::ByteFile(const std::string& name) : name_(name) {
   if (!IsRegularFile(name)) {
-    // Opening a directory or a device as a save file would read nonsense.
-    FailFile(name, "open as a file", errno == 0 || errno == ENOENT ? ENOENT : errno);
+    // A directory or a device counts as no file at all, as in the
+    // existence test; opening one as a save file would read nonsense.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) FailFile(name, "open", errno);
+    Fail(FileNotFound, name + ": cannot open: not a regular file");
   }
   fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
   writable_ = fd_ >= 0;
