@@ -70,11 +70,13 @@ constexpr std::size_t kGlyphBytes = 32;
 constexpr int kInitialG = 2;   // ㄱ
 constexpr int kInitialK = 17;  // ㅋ
 
-void OrGlyph(const std::uint8_t* glyph, Glyph& out) {
-  for (std::size_t r = 0; r < 16; ++r) {
-    out.rows[r] |= static_cast<std::uint16_t>(glyph[2 * r] << 8 | glyph[2 * r + 1]);
-  }
+// Row r of a stored 32-byte glyph.
+std::uint16_t Row(const std::uint8_t* glyph, std::size_t r) {
+  return static_cast<std::uint16_t>(glyph[2 * r] << 8 | glyph[2 * r + 1]);
 }
+
+// Stands in for the final when there is none.
+constexpr std::uint8_t kBlankGlyph[kGlyphBytes] = {};
 
 }  // namespace
 
@@ -101,18 +103,23 @@ bool ComposeGlyph(std::uint16_t code, Glyph& out) {
   const unsigned lo = code & 0xFF;
   if (lo == 0x20 || hi > 0xD3) {
     if (hi != 0xD4 || lo < 0x80) return false;
-    out.rows = {};
-    OrGlyph(fonts::SymbolPage().data() + kGlyphBytes * (lo - 0x80), out);
+    const std::uint8_t* symbol = fonts::SymbolPage().data() + kGlyphBytes * (lo - 0x80);
+    for (std::size_t r = 0; r < 16; ++r) out.rows[r] = Row(symbol, r);
     return true;
   }
   const JamoChoice c = SelectJamoGlyphs(code);
   const std::uint8_t* font = fonts::JamoFont().data();
-  out.rows = {};
-  OrGlyph(font + fonts::InitialSetOffset(c.initialSet) + kGlyphBytes * c.initialGlyph, out);
-  OrGlyph(font + fonts::MedialSetOffset(c.medialSet) + kGlyphBytes * c.medialGlyph, out);
-  if (c.hasFinal) {
-    OrGlyph(font + fonts::FinalSetOffset(c.finalSet) + kGlyphBytes * c.finalGlyph, out);
+  const std::uint8_t* initial = font + fonts::InitialSetOffset(c.initialSet) + kGlyphBytes * c.initialGlyph;
+  const std::uint8_t* medial = font + fonts::MedialSetOffset(c.medialSet) + kGlyphBytes * c.medialGlyph;
+  const std::uint8_t* final =
+      c.hasFinal ? font + fonts::FinalSetOffset(c.finalSet) + kGlyphBytes * c.finalGlyph : kBlankGlyph;
+  // Rows are gathered locally: writing them one by one into `out` would
+  // make every store a possible change of the font bytes still to be read.
+  Glyph g;
+  for (std::size_t r = 0; r < 16; ++r) {
+    g.rows[r] = static_cast<std::uint16_t>(Row(initial, r) | Row(medial, r) | Row(final, r));
   }
+  out = g;
   return true;
 }
 
