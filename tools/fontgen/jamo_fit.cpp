@@ -277,11 +277,15 @@ std::uint16_t SyllableJohab(int s) {
   return static_cast<std::uint16_t>(0x8000 | initial << 10 | medial << 5 | final);
 }
 
-hantext::Glyph SyllableTarget(const Unifont& font, int s) {
-  const UnifontGlyph& u = GlyphOf(font, FirstSyllable + static_cast<char32_t>(s), 16);
+hantext::Glyph WideGlyph(const Unifont& font, char32_t cp) {
+  const UnifontGlyph& u = GlyphOf(font, cp, 16);
   hantext::Glyph g;
   std::copy(u.rows, u.rows + 16, g.rows.begin());
   return g;
+}
+
+hantext::Glyph SyllableTarget(const Unifont& font, int s) {
+  return WideGlyph(font, FirstSyllable + static_cast<char32_t>(s));
 }
 
 FitReport MeasureFit(const Unifont& font, const std::function<hantext::Glyph(int)>& compose) {

@@ -18,7 +18,10 @@ inline constexpr char32_t FirstSyllable = 0xAC00;
 // The Johab code of the precomposed syllable FirstSyllable + s.
 std::uint16_t SyllableJohab(int s);
 
-// Unifont's glyph of syllable s as 16 rows, bit 15 leftmost.
+// Unifont's 16 pixel wide glyph of cp as 16 rows, bit 15 leftmost.
+hantext::Glyph WideGlyph(const Unifont& font, char32_t cp);
+
+// Unifont's glyph of syllable s.
 hantext::Glyph SyllableTarget(const Unifont& font, int s);
 
 struct FitReport {

@@ -47,7 +47,7 @@ void DrawSheet(const fontgen::Unifont& font, const std::string& path) {
                       hantext::ComposeGlyph(fontgen::SyllableJohab(s), g);
                       return g;
                     }));
-  fontgen::WriteSheet(path, &font);
+  fontgen::WriteSheet(path, font);
 }
 
 int Usage() {

@@ -86,13 +86,6 @@ hantext::Glyph Composed(std::uint16_t code) {
   return g;
 }
 
-hantext::Glyph Wide(const Unifont& font, char32_t cp) {
-  const UnifontGlyph& u = GlyphOf(font, cp, 16);
-  hantext::Glyph g;
-  std::copy(u.rows, u.rows + 16, g.rows.begin());
-  return g;
-}
-
 // Compatibility jamo of the 19 initials, 21 vowels and 27 finals, in the
 // order of the lone jamo line.
 std::vector<char32_t> CompatibilityJamo() {
@@ -124,10 +117,9 @@ std::vector<std::uint16_t> LoneJamoCodes() {
 
 }  // namespace
 
-void WriteSheet(const std::string& path, const Unifont* unifont) {
+void WriteSheet(const std::string& path, const Unifont& unifont) {
   const int syllableLines = (SyllableCount + kColumns - 1) / kColumns;
-  const int loneLines = unifont ? 2 : 1;
-  const int height = 16 * loneLines + kGap + 32 + kGap + 32 + kGap + 16 * syllableLines;
+  const int height = 32 + kGap + 32 + kGap + 32 + kGap + 16 * syllableLines;
   Canvas canvas(16 * kColumns, height);
 
   int y = 0;
@@ -135,9 +127,9 @@ void WriteSheet(const std::string& path, const Unifont* unifont) {
   const std::vector<char32_t> compat = CompatibilityJamo();
   for (std::size_t k = 0; k < lone.size(); ++k) {
     canvas.Draw16(16 * static_cast<int>(k), y, Composed(lone[k]), nullptr);
-    if (unifont) canvas.Draw16(16 * static_cast<int>(k), y + 16, Wide(*unifont, compat[k]), nullptr);
+    canvas.Draw16(16 * static_cast<int>(k), y + 16, WideGlyph(unifont, compat[k]), nullptr);
   }
-  y += 16 * loneLines + kGap;
+  y += 32 + kGap;
 
   for (int n = 0; n < 128; ++n) {
     canvas.Draw16(16 * (n % 64), y + 16 * (n / 64), Composed(static_cast<std::uint16_t>(0xD480 + n)),
@@ -151,9 +143,8 @@ void WriteSheet(const std::string& path, const Unifont* unifont) {
   y += 32 + kGap;
 
   for (int s = 0; s < SyllableCount; ++s) {
-    const hantext::Glyph want = unifont ? SyllableTarget(*unifont, s) : hantext::Glyph{};
-    canvas.Draw16(16 * (s % kColumns), y + 16 * (s / kColumns), Composed(SyllableJohab(s)),
-                  unifont ? &want : nullptr);
+    const hantext::Glyph want = SyllableTarget(unifont, s);
+    canvas.Draw16(16 * (s % kColumns), y + 16 * (s / kColumns), Composed(SyllableJohab(s)), &want);
   }
   canvas.Save(path);
 }

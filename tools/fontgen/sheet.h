@@ -8,10 +8,9 @@
 
 namespace fontgen {
 
-// With `unifont`, syllable pixels that Unifont has and the composition lacks
-// are red, those it adds are blue, and Unifont's compatibility jamo are shown
-// under the lone jamo. Throws std::runtime_error when the file cannot be
-// written.
-void WriteSheet(const std::string& path, const Unifont* unifont);
+// Syllable pixels that Unifont has and the composition lacks are red, those
+// it adds are blue; Unifont's compatibility jamo are shown under the lone
+// jamo. Throws std::runtime_error when the file cannot be written.
+void WriteSheet(const std::string& path, const Unifont& unifont);
 
 }  // namespace fontgen
