@@ -113,6 +113,14 @@ void StoreNumber(int entry, std::int32_t value) {
   }
 }
 
+// A string value as the user edits it: without the zero bytes that pad it to
+// its full length in the save file (saving pads it again), so that typing is
+// not blocked by padding the user cannot see.
+std::string WithoutZeroPadding(const std::string& value) {
+  const std::size_t end = value.find_last_not_of('\0');
+  return end == std::string::npos ? std::string() : value.substr(0, end + 1);
+}
+
 }  // namespace
 
 bool ExceedsLongMax(int position, std::string_view text) {
@@ -128,7 +136,7 @@ void ValueDialog(int entry) {
   DrawValueDialog(entry);
   const bool numeric = EntryKind(entry) == 0;
   const Field field = FieldOf(entry);
-  std::string start = numeric ? std::to_string(NumberValue(entry)) : ValueText(entry);
+  std::string start = numeric ? std::to_string(NumberValue(entry)) : WithoutZeroPadding(ValueText(entry));
   // 1 is not Hangul, and the editor's toggle never makes it Hangul.
   hinput::SetInputMode(static_cast<std::int16_t>(numeric ? 1 : 0));
   hantext::SetOpaqueBackground(0);
