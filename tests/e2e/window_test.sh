@@ -1,6 +1,6 @@
 #!/bin/bash
-# window_test.sh ZARNEDIT DEFINITIONS_DIR
-# Runs zarnedit in a virtual X server and checks how it ends:
+# window_test.sh ZARNEDIT DEFINITIONS_DIR, on an X display (under_xvfb.sh)
+# Runs zarnedit and checks how it ends:
 #  - no ZARN.CFG: the two lines on standard output, no window, status 1;
 #  - a definition cut short: the fatal-error lines, status 2;
 #  - no display to open a window on: one line on standard error, status 1;
@@ -10,42 +10,23 @@ set -u
 program=$1
 definitions=$2
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "Xvfb or xdotool is not installed: skipped"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: run under under_xvfb.sh"
+  exit 1
+fi
+if ! command -v xdotool >/dev/null; then
+  echo "xdotool is not installed: skipped"
   exit 77
 fi
 
-# In sanitizer builds: the window system's libraries (D-Bus, Mesa) keep
-# memory to the end of the process; the unit tests check the program's own.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb did not start:"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # start NAME DEFINITION: starts zarnedit in a fresh directory holding DEFINITION
 # as ZARN.CFG (none when empty), its output in $work/NAME; finish NAME
@@ -76,6 +57,8 @@ finish missing
 [ "$(status_of missing)" = 1 ] || fail "missing definition: status $(status_of missing), want 1"
 printf 'Configuration file not found.\nYou must be run ZARN.EXE first.\n' >"$work/missing.want"
 cmp -s "$work/missing/out" "$work/missing.want" || fail "missing definition: standard output differs: $(cat -A "$work/missing/out")"
+# The beep sounds, or rings the terminal bell; nothing else is written.
+[ -z "$(tr -d '\a' <"$work/missing/err")" ] || fail "missing definition: standard error: $(cat "$work/missing/err")"
 
 head -n 513 "$definitions/valid_noitems.cfg" >"$work/cut.cfg"
 start cut "$work/cut.cfg"

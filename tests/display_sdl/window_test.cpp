@@ -1,0 +1,164 @@
+// The window backend in a real window: what it presents, and how window
+// events become keys. Needs an X display (ctest runs these under Xvfb) and
+// skips itself without one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/display.h"
+#include "display/sdl_backend.h"
+
+// The X11 headers come last: their macros (None, KeyPress, ...) would
+// rename what the headers above declare.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace display {
+namespace {
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    backend_ = std::make_unique<SdlBackend>();
+    UseBackend(backend_.get());
+    SetGraphicsMode();
+    window_ = TheWindow();
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (backend_) SetTextMode();
+    backend_.reset();
+  }
+
+  // The backend's one window.
+  static SDL_Window* TheWindow() {
+    for (Uint32 id = 1; id < 100; ++id) {
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    }
+    return nullptr;
+  }
+
+  static void Push(Uint32 type, SDL_Scancode key = SDL_SCANCODE_UNKNOWN, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = key;
+    event.key.keysym.mod = mod;
+    event.key.state = type == SDL_KEYUP ? SDL_RELEASED : SDL_PRESSED;
+    SDL_PushEvent(&event);
+  }
+
+  // The window's pixels as the X server has them, 0xRRGGBB.
+  std::vector<std::uint32_t> WindowPixels(int& w, int& h) const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::vector<std::uint32_t> pixels;
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return pixels;
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr) return pixels;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(x, info.info.x11.window, &attributes);
+    w = attributes.width;
+    h = attributes.height;
+    if (XImage* image = XGetImage(x, info.info.x11.window, 0, 0, w, h, AllPlanes, ZPixmap)) {
+      for (int y = 0; y < h; ++y) {
+        for (int px = 0; px < w; ++px) pixels.push_back(XGetPixel(image, px, y) & 0xFFFFFF);
+      }
+      XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return pixels;
+  }
+
+  using Point = std::pair<int, int>;
+
+  // Polls (which presents a changed frame) until the window shows each
+  // screen pixel in its palette colour at twice the size, or a second has
+  // passed; returns the pixels it does not show.
+  std::vector<Point> Unshown(const std::vector<Point>& points) {
+    std::vector<Point> missing = points;
+    for (int tries = 0; tries < 50 && !missing.empty(); ++tries) {
+      PollKey();
+      int w = 0, h = 0;
+      const std::vector<std::uint32_t> pixels = WindowPixels(w, h);
+      if (w != 2 * ScreenWidth || h != 2 * ScreenHeight) continue;
+      missing.clear();
+      for (const auto& [x, y] : points) {
+        const std::uint32_t want = Palette[GetPixel(x, y)];
+        for (int d = 0; d < 4; ++d) {
+          if (pixels[static_cast<std::size_t>((2 * y + d / 2) * w + 2 * x + d % 2)] != want) {
+            missing.push_back({x, y});
+            break;
+          }
+        }
+      }
+      SDL_Delay(20);
+    }
+    return missing;
+  }
+
+  std::unique_ptr<SdlBackend> backend_;
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_F(SdlWindow, OpensAtTwiceTheScreenSize) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  EXPECT_EQ(w, 2 * ScreenWidth);
+  EXPECT_EQ(h, 2 * ScreenHeight);
+}
+
+TEST_F(SdlWindow, PresentsEveryColourThroughThePaletteAndEveryChange) {
+  // Sixteen stripes, one per colour, with one-pixel details at the edges.
+  for (int c = 0; c < 16; ++c) FillBox(c * 40, 0, c * 40 + 39, 479, c);
+  FillBox(0, 0, 0, 0, 15);
+  FillBox(639, 479, 639, 479, 1);
+  std::vector<Point> points = {{0, 0}, {639, 479}};
+  for (int c = 0; c < 16; ++c) points.push_back({c * 40 + 20, 240});
+  EXPECT_EQ(Unshown(points), std::vector<Point>{});
+  FillBox(100, 100, 100, 100, 14);
+  EXPECT_EQ(Unshown({{100, 100}}), std::vector<Point>{}) << "a changed frame is presented again";
+}
+
+TEST_F(SdlWindow, KeysArriveAsPcKeyCodesWithTheirShiftState) {
+  Push(SDL_KEYDOWN, SDL_SCANCODE_B, KMOD_LALT);
+  Push(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);  // full screen, not a key
+  Push(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_CAPS);
+  EXPECT_EQ(PollKey(), std::string("\0\x30", 2));
+  EXPECT_EQ(ReadShiftState(), 0x08);
+  EXPECT_EQ(PollKey(), "A");
+  EXPECT_EQ(ReadShiftState(), 0x00);
+  EXPECT_EQ(PollKey(), "");
+  EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(SdlWindow, ClosingTheWindowAsksToLeaveAsEscDoes) {
+  Push(SDL_QUIT);
+  EXPECT_EQ(PollKey(), "\x1b");
+  Push(SDL_QUIT);
+  EXPECT_EQ(WaitKey(), "\x1b");
+}
+
+TEST_F(SdlWindow, TextModeClosesTheWindowAndGraphicsOpensANewOne) {
+  SetTextMode();
+  EXPECT_EQ(TheWindow(), nullptr);
+  EXPECT_EQ(PollKey(), "") << "no window, no keys";
+  testing::internal::CaptureStdout();
+  PrintTextLine("Error code -  62 ");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error code -  62 \n");
+  SetGraphicsMode();
+  window_ = TheWindow();
+  ASSERT_NE(window_, nullptr);
+  FillBox(0, 0, 639, 479, 4);
+  EXPECT_EQ(Unshown({{320, 240}}), std::vector<Point>{});
+}
+
+}  // namespace
+}  // namespace display
