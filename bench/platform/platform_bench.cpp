@@ -1,5 +1,6 @@
-// The window backend's costs, measured in a real window (under Xvfb, see
-// run.sh):
+// The window backend's costs, measured in a real window. Run it on a
+// virtual X server of its own:
+//   tests/e2e/under_xvfb.sh build/bench/platform/bench_platform --benchmark_repetitions=3
 //  - WaitingForAKey: the share of one core the process uses while the
 //    program polls for a key that does not come, over 10 s of wall time;
 //  - StartToFirstFrame: from starting a process to its first presented
@@ -49,7 +50,7 @@ void WaitingForAKey(benchmark::State& state) {
   try {
     display::SetGraphicsMode();
   } catch (const display::ProgramEnd&) {
-    state.SkipWithError("no display to open a window on (run under Xvfb: bench/platform/run.sh)");
+    state.SkipWithError("no display to open a window on (run it under tests/e2e/under_xvfb.sh)");
     return;
   }
   DrawScreen();
@@ -114,7 +115,7 @@ void StartToFirstFrame(benchmark::State& state) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!presented) {
-      state.SkipWithError("the child presented no frame (no display? run under Xvfb: bench/platform/run.sh)");
+      state.SkipWithError("the child presented no frame (no display? run it under tests/e2e/under_xvfb.sh)");
       return;
     }
   }
