@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/colours.h"
 #include "display/display.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
@@ -34,8 +35,7 @@ constexpr std::string_view KindLabels[] = {
     "\xAE\x81\xC3\xA1  ", "\xA2\x85\xB8\x61\xB5\x69", "\xC0\x71\xB9\xA1  ", "\xB4\x61\xB7\xA1\xC9\x51"};
 constexpr std::string_view UnknownKindLabel = "      ";
 
-constexpr int KindNumber = 0, KindString = 1, KindReference = 2, KindItem = 3;
-constexpr int Green = 2, Brown = 6, LightBlue = 9, LightGreen = 10, Yellow = 14, White = 15;
+using namespace display::colours;
 
 constexpr int ListRows = 16;
 constexpr int FirstListRow = 7;

@@ -9,10 +9,6 @@
 namespace editor {
 namespace {
 
-constexpr int KindNumber = 0;
-constexpr int KindString = 1;
-constexpr int KindItem = 3;
-
 // The file offset of a position counted from 1, in 64 bits so that
 // position 2^31 - 1 and the bytes after it stay representable.
 std::int64_t Offset(const std::string& file, int entry) {

@@ -164,7 +164,7 @@ void ReadHelp(DefinitionReader& in) {
 
 bool AnyItemEntry() {
   for (int i = 1; i <= MaxEntries; ++i) {
-    if (EntryKind(i) == 3) return true;
+    if (EntryKind(i) == KindItem) return true;
   }
   return false;
 }

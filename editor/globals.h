@@ -18,6 +18,12 @@ inline constexpr int MaxItems = 256;
 inline constexpr int MaxHelpLines = 100;
 inline constexpr int SaveSlots = 10;
 
+// The kinds of entry.
+inline constexpr int KindNumber = 0;
+inline constexpr int KindString = 1;
+inline constexpr int KindReference = 2;  // listed only: never read, written or edited
+inline constexpr int KindItem = 3;
+
 // Entries.
 extern BoundedTable<FixedString<30>, 1, MaxEntries> EntryName;
 extern BoundedTable<std::int32_t, 1, MaxEntries> EntryPos;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/colours.h"
 #include "editor/globals.h"
 #include "editor/keys.h"
 #include "editor/markup.h"
@@ -12,9 +13,7 @@
 namespace editor {
 namespace {
 
-constexpr int Cyan = 3;
-constexpr int Yellow = 14;
-constexpr int White = 15;
+using namespace display::colours;
 constexpr int WindowLines = 16;
 constexpr int FirstRow = 8;  // the cell row of the window's first line
 constexpr int TextColumn = 3;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/colours.h"
 #include "display/display.h"
 #include "display/runtime.h"
 #include "editor/globals.h"
@@ -14,11 +15,7 @@
 namespace editor {
 namespace {
 
-constexpr int Green = 2;
-constexpr int DarkGrey = 8;
-constexpr int LightBlue = 9;
-constexpr int Yellow = 14;
-constexpr int White = 15;
+using namespace display::colours;
 constexpr int WindowRows = 4;
 
 // "커서 이동키를 움직여 선택하세요" (move the cursor keys to choose), 63 bytes.

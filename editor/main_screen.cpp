@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "display/colours.h"
 #include "display/display.h"
 #include "display/runtime.h"
 #include "editor/definition.h"
@@ -30,8 +31,7 @@ constexpr std::string_view ExitToDos = "\x95\xA1\xAF\x61\x9D\xA1 \xA8\x61\xB9\x6
 // "세이브 화일 없음" (16 bytes)
 constexpr std::string_view NoSaveFile = "\xAD\x41\xB7\xA1\xA7\x61 \xD1\xC1\xB7\xA9 \xB4\xF4\xB7\x71";
 
-constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Grey = 7,
-              DarkGrey = 8, Yellow = 14, White = 15;
+using namespace display::colours;
 constexpr int NoBackground = -1;
 constexpr int BackToDosItem = 11;
 constexpr int StatusWidth = 76;
@@ -85,7 +85,7 @@ void ShowMissingFilePopup() {
 }  // namespace
 
 void DrawMainScreen() {
-  widgets::FillCells(1, 1, 81, 31, Grey);
+  widgets::FillCells(1, 1, 81, 31, LightGrey);
   widgets::FrameCells(1, 1, 81, 31, 1);
 
   widgets::FillCells(2, 2, 80, 4, Blue);
@@ -95,7 +95,7 @@ void DrawMainScreen() {
   hantext::PrintText(GameTitle);
 
   // A raised button at the left end of the title bar, drawn only.
-  display::FillBox(15, 23, 34, 41, Grey);
+  display::FillBox(15, 23, 34, 41, LightGrey);
   widgets::FramePixels(15, 23, 34, 41, 1);
   hantext::SetTextColours(Black, NoBackground);
   hantext::SetTextPosition(25, 20);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "display/colours.h"
 #include "display/display.h"
 #include "editor/browser.h"
 #include "editor/codec.h"
@@ -19,11 +20,7 @@
 namespace editor {
 namespace {
 
-constexpr int Blue = 1;
-constexpr int Green = 2;
-constexpr int Black = 0;
-constexpr int Yellow = 14;
-constexpr int White = 15;
+using namespace display::colours;
 constexpr int ScreenColumns = 80;
 constexpr int FieldRow = 13;  // counted from 0: cell row 14
 
@@ -56,7 +53,7 @@ struct Field {
 // far enough to end in the screen's last column.
 Field FieldOf(int entry) {
   const std::int32_t max = EntryMax(entry);
-  const int width = EntryKind(entry) == 0
+  const int width = EntryKind(entry) == KindNumber
                         ? static_cast<int>(std::to_string(max).size())
                         : std::clamp<int>(static_cast<std::int16_t>(max & 0xFFFF), 0, ScreenColumns - 1);
   return {std::min((ScreenColumns - width) / 2 + 1, ScreenColumns - 1 - width), width};
@@ -134,7 +131,7 @@ bool ExceedsLongMax(int position, std::string_view text) {
 
 void ValueDialog(int entry) {
   DrawValueDialog(entry);
-  const bool numeric = EntryKind(entry) == 0;
+  const bool numeric = EntryKind(entry) == KindNumber;
   const Field field = FieldOf(entry);
   std::string start = numeric ? std::to_string(NumberValue(entry)) : WithoutZeroPadding(ValueText(entry));
   // 1 is not Hangul, and the editor's toggle never makes it Hangul.
@@ -162,8 +159,8 @@ void ValueDialog(int entry) {
 
 void EditValue(int entry) {
   switch (EntryKind(entry)) {
-    case 0:
-    case 1: {
+    case KindNumber:
+    case KindString: {
       // A string field wider than the box reaches past it; its cells are
       // saved and restored with the box.
       const Field field = FieldOf(entry);
@@ -174,7 +171,7 @@ void EditValue(int entry) {
       display::RestoreRect(left, DialogTop, ScreenSave.Span());
       break;
     }
-    case 3:
+    case KindItem:
       display::SaveRect(PickerLeft, PickerTop, PickerRight, PickerBottom, ScreenSave.Span());
       PickItem(entry);
       display::RestoreRect(PickerLeft, PickerTop, ScreenSave.Span());
