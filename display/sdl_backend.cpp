@@ -32,10 +32,10 @@ static_assert(Same(SDL_SCANCODE_A, UsageA) && Same(SDL_SCANCODE_1, Usage1) && Sa
 
 constexpr int DefaultScale = 2;
 // How long a poll that finds no key waits for input. Every wait wakes the
-// process once; 2.5 ms keeps waiting well below 2 % of a core and gives the
-// line editor's 200-poll cursor phase about half a second, as a text
-// cursor usually blinks.
-constexpr long IdleWaitMicroseconds = 2500;
+// process once, and a wake-up is what waiting costs: at 3 ms it stays below
+// 2 % of a core, and the line editor's 200-poll cursor phase lasts about
+// 0.6 s, as a text cursor commonly blinks.
+constexpr long IdleWaitMicroseconds = 3000;
 // Events the X library has read off the connection no longer show on its
 // socket; pumping at least this often picks them up.
 constexpr Uint64 PumpEveryMs = 50;

@@ -31,7 +31,7 @@ class SdlBackend : public Backend {
   void OpenScreen() override;
   void CloseScreen() override;
   // Presents the frame when it changed and nothing is waiting, then waits
-  // a moment (2.5 ms) for input. Without a window nothing is waiting.
+  // a moment (3 ms) for input. Without a window nothing is waiting.
   std::optional<KeyPress> PollKey() override;
   KeyPress WaitKey() override;
   // A short tone, or the terminal bell where no audio device opens.
