@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -48,6 +49,17 @@ constexpr int BeepDrainMs = 500;
   std::fprintf(stderr, "zarnedit: cannot open a window: %s\n", SDL_GetError());
   std::fflush(stderr);
   throw ProgramEnd{1};
+}
+
+// SDL falls back to drivers that show nothing when no display answers; a
+// window nobody can see would wait for keys forever, so they count as no
+// display unless asked for by name.
+bool InvisibleVideoDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible =
+      driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  return invisible && (asked == nullptr || std::strcmp(asked, driver) != 0);
 }
 
 // Settings that must be in place before the video subsystem starts.
@@ -150,7 +162,17 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::OpenScreen() {
   if (window_ != nullptr) return;
   PrepareVideo();
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    NoWindow();
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow();
+  if (InvisibleVideoDriver()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY name none that answers)");
+    NoWindow();
+  }
   const int scale = WindowScale();
   window_ = SDL_CreateWindow("zarnedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                              ScreenHeight * scale, SDL_WINDOW_RESIZABLE);

@@ -18,6 +18,6 @@ zarn_build "$ZARN_ROOT/build-sanitize" -DZARN_SANITIZE=ON -DZARN_BENCH=OFF
 ctest --test-dir "$ZARN_ROOT/build-sanitize" --output-on-failure -j "$jobs" -LE 'fuzz-smoke|slow'
 
 echo "== fuzzing"
-zarn_build "$ZARN_ROOT/build-fuzz" -DZARN_FUZZ=ON -DZARN_BENCH=OFF \
+zarn_build "$ZARN_ROOT/build-fuzz" -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ctest --test-dir "$ZARN_ROOT/build-fuzz" --output-on-failure -L fuzz

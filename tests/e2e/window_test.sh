@@ -66,16 +66,22 @@ finish cut
 [ "$(status_of cut)" = 2 ] || fail "definition cut short: status $(status_of cut), want 2"
 grep -q '^Error code -  62 $' "$work/cut/out" || fail "definition cut short: no error line: $(cat -A "$work/cut/out")"
 
-mkdir -p "$work/nodisplay"
-cp "$definitions/valid_noitems.cfg" "$work/nodisplay/ZARN.CFG"
-(cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30 "$program" \
-  >"$work/nodisplay/out" 2>"$work/nodisplay/err")
-nodisplay=$?
-[ "$nodisplay" = 1 ] || fail "no display: status $nodisplay, want 1"
-grep -v '^ALSA lib' "$work/nodisplay/err" >"$work/nodisplay/err.lines"
-if [ "$(wc -l <"$work/nodisplay/err.lines")" != 1 ] || ! grep -q '^zarnedit: cannot open a window: ' "$work/nodisplay/err.lines"; then
-  fail "no display: standard error is not the one line: $(cat "$work/nodisplay/err")"
-fi
+# No display: with the X driver asked for by name, and with nothing set at
+# all (SDL would otherwise fall back to a driver that shows nothing).
+for how in x11 none; do
+  mkdir -p "$work/nodisplay-$how"
+  cp "$definitions/valid_noitems.cfg" "$work/nodisplay-$how/ZARN.CFG"
+  if [ "$how" = x11 ]; then driver=(SDL_VIDEODRIVER=x11); else driver=(-u SDL_VIDEODRIVER); fi
+  (cd "$work/nodisplay-$how" && env -u DISPLAY -u WAYLAND_DISPLAY "${driver[@]}" timeout 30 "$program" \
+    >"$work/nodisplay-$how/out" 2>"$work/nodisplay-$how/err")
+  nodisplay=$?
+  [ "$nodisplay" = 1 ] || fail "no display ($how): status $nodisplay, want 1"
+  grep -v '^ALSA lib' "$work/nodisplay-$how/err" >"$work/nodisplay-$how/err.lines"
+  if [ "$(wc -l <"$work/nodisplay-$how/err.lines")" != 1 ] ||
+    ! grep -q '^zarnedit: cannot open a window: ' "$work/nodisplay-$how/err.lines"; then
+    fail "no display ($how): standard error is not the one line: $(cat "$work/nodisplay-$how/err")"
+  fi
+done
 
 for definition in valid_noitems valid_items; do
   start "$definition" "$definitions/$definition.cfg"
