@@ -1,0 +1,106 @@
+// The replay harness as its users run it: scripts from a file or standard
+// input, screenshots, and the exit statuses that tell how the run ended.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zarn-replay-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "shots");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void ValidDefinition() {
+    fs::copy_file(fs::path(ZARN_SOURCE_DIR) / "tests/data/definitions/valid_items.cfg", dir_ / "ZARN.CFG");
+  }
+  // Runs the harness in the scratch directory; returns its exit status.
+  int Run(const std::string& arguments) {
+    const std::string command = "cd '" + dir_.string() + "' && '" + ZARN_REPLAY + "' " + arguments +
+                                " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ReplayTest, EmptyDirectoryReportsTheMissingDefinition) {
+  for (const std::string script : {"Enter", "", "shot:x Esc"}) {
+    Put("keys", script);
+    EXPECT_EQ(Run("keys"), 1);
+    EXPECT_EQ(Get("out.txt"), "Configuration file not found.\nYou must be run ZARN.EXE first.\n");
+    EXPECT_EQ(Get("err.txt"), "beep\n");
+  }
+}
+
+TEST_F(ReplayTest, ScriptRunningOutWritesTheFinalScreen) {
+  ValidDefinition();
+  Put("keys", "wait:3 shot:first");
+  EXPECT_EQ(Run("--shots shots --raw keys"), 3);
+  for (const char* name : {"shots/first.raw", "shots/final.raw"}) {
+    EXPECT_EQ(fs::file_size(dir_ / name), 307200u) << name;
+  }
+  // The menu is in graphics mode: colour indices only, the desktop grey.
+  const std::string raw = Get("shots/final.raw");
+  for (unsigned char p : raw) ASSERT_LT(p, 16);
+  EXPECT_EQ(raw[300 * 640 + 4], 7);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_ / "shots/final.png").c_str()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  png_image_free(&image);
+}
+
+TEST_F(ReplayTest, ShotsGoToTheCurrentDirectoryByDefault) {
+  ValidDefinition();
+  Put("keys", "shot:menu Esc");
+  EXPECT_EQ(Run("keys"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "menu.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "menu.raw"));
+  EXPECT_FALSE(fs::exists(dir_ / "final.png"));
+}
+
+TEST_F(ReplayTest, ScriptFromStandardInput) {
+  ValidDefinition();
+  EXPECT_EQ(Run("- <<'EOF'\nDown Up\nEsc\nEOF\n"), 0);
+  EXPECT_EQ(Get("out.txt"), "");
+}
+
+TEST_F(ReplayTest, BadScriptsAndArgumentsAreUsageErrors) {
+  ValidDefinition();
+  Put("keys", "Enter\nNoSuchKey");
+  EXPECT_EQ(Run("keys"), 64);
+  EXPECT_NE(Get("err.txt").find("keys:2: bad token 'NoSuchKey'"), std::string::npos) << Get("err.txt");
+  EXPECT_EQ(Run(""), 64);
+  EXPECT_EQ(Run("no-such-script"), 64);
+  EXPECT_NE(Get("err.txt").find("no-such-script"), std::string::npos);
+}
+
+}  // namespace
