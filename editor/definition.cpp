@@ -35,7 +35,8 @@ class DefinitionReader {
   }
 
   // A signed decimal integer that must fit in `bits` bits. Fields are ended
-  // by a comma, blanks, a line end or the end of the file.
+  // by a comma, blanks, a line end or the end of the file; an empty field (a
+  // blank line, or a comma where the digits would stand) reads as 0.
   std::int64_t ReadNumberField(int bits) {
     while (!AtEnd() && Peek() == ' ') ++pos_;
     if (AtEnd()) FailAt(display::ReadPastEnd, "the file ends where a number was expected");
@@ -80,6 +81,7 @@ class DefinitionReader {
   }
 
   std::int64_t Convert(std::string_view text, int bits) const {
+    if (text.empty()) return 0;
     const std::int64_t high = (std::int64_t{1} << (bits - 1)) - 1, low = -high - 1;
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';

@@ -101,6 +101,9 @@ TEST_F(DefinitionTest, NumberFieldForms) {
       {"\r\n34\r\n2\r\n", 0, 34, 2},     {"-7,+8,-1\r\n", -7, 8, -1},
       {"2147483647,-2147483648,32767\r\n", 2147483647, -2147483647 - 1, 32767},
       {"12\r\n\r\n2\r\n", 12, 0, 2},
+      // A comma where the digits would stand ends an empty field, read as 0.
+      {",34,2\r\n", 0, 34, 2},          {"12,,2\r\n", 12, 0, 2},
+      {"12, ,2\r\n", 12, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numbers);
