@@ -77,9 +77,16 @@ bool IsDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The line editor reports an emptied field as the key that ended the edit.
-bool IsEmptiedField(const std::string& result) {
-  return result == KeyEnter || result == KeyUp || result == KeyDown;
+// The line editor reports an emptied field as the key that ended the edit
+// and leaves a second code in its text argument: the Down key after Enter,
+// nothing after Up or Down. A text that itself consists of such a key code
+// (a string read from the save file may) leaves the ending key there
+// instead, so that it is stored as it stands. Only the one-byte text 13
+// confirmed with Down looks exactly like an emptied field confirmed with
+// Enter.
+bool IsEmptiedField(const std::string& result, const std::string& left) {
+  if (result == KeyEnter) return left == KeyDown;
+  return (result == KeyUp || result == KeyDown) && left.empty();
 }
 
 // The value of a text of digits (leading zeros allowed) if it is at most
@@ -144,7 +151,7 @@ void ValueDialog(int entry) {
     const std::string result = hinput::EditLine(FieldRow, field.column, field.width, White, Black, text);
     if (result == KeyEsc) return;
     if (!numeric) {
-      ValueText(entry) = IsEmptiedField(result) ? std::string() : result;
+      ValueText(entry) = IsEmptiedField(result, text) ? std::string() : result;
       return;
     }
     if (!IsDigits(result)) return;

@@ -139,6 +139,14 @@ TEST_F(ValueDialogTest, StringsStoredAsTyped) {
       {"emptied with Enter clears", 8, "ab", "Backspace Backspace Enter", ""},
       {"emptied with Up clears", 8, "ab", "Backspace Backspace Up", ""},
       {"emptied with Down clears", 8, "ab", "Backspace Backspace Down", ""},
+      // Texts that are themselves the codes of ending keys are no emptied
+      // field.
+      {"the byte 13 kept with Enter", 4, "\r", "Enter", "\r"},
+      {"the byte 13 kept with Up", 4, "\r", "Up", "\r"},
+      {"the Up code kept with Enter", 4, std::string("\0H", 2), "Enter", std::string("\0H", 2)},
+      {"the Up code kept with Up", 4, std::string("\0H", 2), "Up", std::string("\0H", 2)},
+      {"the Down code kept with Down", 4, std::string("\0P\0", 3), "Down", std::string("\0P", 2)},
+      {"the Down code kept with Enter", 4, std::string("\0P", 2), "Enter", std::string("\0P", 2)},
       {"Esc keeps", 8, "ab", "Backspace \"x\" Esc", "ab"},
       {"ten digits are just text", 12, "", "\"9999999999\" Enter", "9999999999"},
       {"Hangul after Shift+Space", 8, "", "Shift+Space \"gksrmf\" Enter", J("한글")},
