@@ -7,10 +7,10 @@ set -euo pipefail
 ZARN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 ZARN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev
-  unifont libhangul-dev libhangul-data
+  unifont libhangul-dev libhangul-data hunspell-ko
   xvfb xdotool xauth
 )
 
