@@ -23,21 +23,34 @@ function(zarn_module name)
   endif()
 endfunction()
 
+# Builds the executable TARGET from the .cpp files of the calling folder,
+# linked with the modules DEPS (names without zarn_) and the libraries LIBS.
+# Sets FOUND in the caller to whether the folder had any sources.
+function(zarn_folder_executable target found)
+  cmake_parse_arguments(E "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    set(${found} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  foreach(dep IN LISTS E_DEPS)
+    target_link_libraries(${target} PRIVATE zarn_${dep})
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${E_LIBS})
+  target_compile_definitions(${target} PRIVATE ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(${found} TRUE PARENT_SCOPE)
+endfunction()
+
 # zarn_tests(NAME DEPS ...): one GoogleTest executable test_NAME from the
 # .cpp files of the calling folder (tests/NAME/).
 function(zarn_tests name)
   cmake_parse_arguments(T "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  zarn_folder_executable(test_${name} found DEPS ${T_DEPS} LIBS GTest::gtest_main GTest::gmock ${T_LIBS})
+  if(NOT found)
     return()
   endif()
-  add_executable(test_${name} ${sources})
-  foreach(dep IN LISTS T_DEPS)
-    target_link_libraries(test_${name} PRIVATE zarn_${dep})
-  endforeach()
-  target_link_libraries(test_${name} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
-  target_compile_definitions(test_${name} PRIVATE
-    ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZARN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(test_${name} PRIVATE ZARN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZARN_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
@@ -46,16 +59,7 @@ endfunction()
 # the .cpp files of the calling folder (bench/NAME/).
 function(zarn_bench name)
   cmake_parse_arguments(B "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(bench_${name} ${sources})
-  foreach(dep IN LISTS B_DEPS)
-    target_link_libraries(bench_${name} PRIVATE zarn_${dep})
-  endforeach()
-  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${B_LIBS})
-  target_compile_definitions(bench_${name} PRIVATE ZARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zarn_folder_executable(bench_${name} found DEPS ${B_DEPS} LIBS benchmark::benchmark ${B_LIBS})
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt.

@@ -153,30 +153,34 @@ void RestoreRect(int x0, int y0, std::span<const std::uint16_t> buffer) {
   ++frameVersion;
 }
 
-void ScrollWindowUp(int top, int left, int bottom, int right, int colour, int n) {
+namespace {
+
+// Moves the window's pixels by n cell rows, up (rows come from below) or
+// down, and fills the rows left behind.
+void ScrollWindow(int top, int left, int bottom, int right, int colour, int n, bool up) {
   const PixelWindow w = CellWindow(top, left, bottom, right);
   if (w.empty) return;
   const int rows = (w.y2 - w.y1 + 1) / 16;
   if (n <= 0 || n >= rows) {
     FillRows(w, w.y1, w.y2, Colour(colour));
-  } else {
+  } else if (up) {
     for (int y = w.y1; y <= w.y2 - 16 * n; ++y) CopyRow(w, y + 16 * n, y);
     FillRows(w, w.y2 - 16 * n + 1, w.y2, Colour(colour));
-  }
-  ++frameVersion;
-}
-
-void ScrollWindowDown(int top, int left, int bottom, int right, int colour, int n) {
-  const PixelWindow w = CellWindow(top, left, bottom, right);
-  if (w.empty) return;
-  const int rows = (w.y2 - w.y1 + 1) / 16;
-  if (n <= 0 || n >= rows) {
-    FillRows(w, w.y1, w.y2, Colour(colour));
   } else {
     for (int y = w.y2; y >= w.y1 + 16 * n; --y) CopyRow(w, y - 16 * n, y);
     FillRows(w, w.y1, w.y1 + 16 * n - 1, Colour(colour));
   }
   ++frameVersion;
+}
+
+}  // namespace
+
+void ScrollWindowUp(int top, int left, int bottom, int right, int colour, int n) {
+  ScrollWindow(top, left, bottom, right, colour, n, true);
+}
+
+void ScrollWindowDown(int top, int left, int bottom, int right, int colour, int n) {
+  ScrollWindow(top, left, bottom, right, colour, n, false);
 }
 
 const std::uint8_t* Pixels() { return screen.data(); }
