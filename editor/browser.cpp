@@ -6,17 +6,20 @@
 
 #include "display/colours.h"
 #include "display/display.h"
+#include "display/keys.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
 #include "editor/help_screen.h"
-#include "editor/keys.h"
 #include "editor/main_screen.h"
 #include "editor/value_dialog.h"
+#include "hantext/characters.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
 namespace editor {
 namespace {
+
+namespace keys = display::keys;
 
 // "항목 " (5 bytes)
 constexpr std::string_view EntryWord = "\xD0\x77\xA1\xA2 ";
@@ -116,18 +119,6 @@ std::string SignedText(std::int32_t value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-// The longest beginning of `text` that fits in `width` columns without
-// splitting a two-byte character.
-std::string FittingPrefix(const std::string& text, std::size_t width) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t next = end + (static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1);
-    if (next > width) break;
-    end = next;
-  }
-  return text.substr(0, end);
-}
-
 // A value between brackets on the value line: "[" at column 39, the value
 // in yellow from column 40, "]" at `closeColumn`.
 void PrintBracketed(const std::string& value, int closeColumn) {
@@ -152,7 +143,7 @@ void DrawDetail(int slot) {
       widgets::PrintAt(10, 65, Yellow, Brown, SignedText(NumberValue(entry)));
       break;
     case KindString: {
-      const std::string shown = FittingPrefix(ValueText(entry), ValueLineWidth - 2);
+      const std::string shown(hantext::CutToCharacters(ValueText(entry), ValueLineWidth - 2));
       PrintBracketed(shown, 40 + static_cast<int>(shown.size()));
       break;
     }
@@ -234,7 +225,7 @@ std::string EntryTag(std::string_view name, int n) {
   for (int j = 1; j <= n; ++j) {
     t += byte(j);
     // The first byte of a two-byte character brings its second byte along.
-    if (static_cast<unsigned char>(byte(j)) >= 0x80) t += byte(++j);
+    if (hantext::IsLeadByte(byte(j))) t += byte(++j);
   }
   return "[" + t + (static_cast<int>(t.size()) > n ? "..]" : "...]");
 }
@@ -246,21 +237,21 @@ void BrowseEntries(int slot) {
   DrawBrowser(slot);
 
   for (;;) {
-    const std::string key = NextKey();
+    const std::string key = display::WaitKey();
     if (key == "P" || key == "p") return;
-    if (key == KeyEsc) LeaveProgram();
+    if (key == keys::Esc) LeaveProgram();
     // With no entries the list stays empty and only P and Esc do anything.
     if (EntryCount == 0) continue;
-    if (key == KeyUp) {
+    if (key == keys::Up) {
       MoveCursorUp(slot);
-    } else if (key == KeyDown) {
+    } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
       WriteValues(slot);
-    } else if (key == KeyF1) {
+    } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);
-    } else if (key == KeyEnter && EntryKind(CurrentEntry) != KindReference) {
+    } else if (key == keys::Enter && EntryKind(CurrentEntry) != KindReference) {
       EditValue(CurrentEntry);
       DrawDetail(slot);
     }

@@ -98,11 +98,8 @@ void CheckEntry(const std::string& name, int entry) {
 void WriteEntry(display::ByteFile& file, const std::string& name, int entry) {
   switch (EntryKind(entry)) {
     case KindNumber: {
-      const int width = ValueWidth(EntryMax(entry));
-      const std::uint32_t value = width == 1   ? static_cast<unsigned char>(ValueByte(entry).str()[0])
-                                  : width == 2 ? static_cast<std::uint16_t>(ValueWord(entry))
-                                               : static_cast<std::uint32_t>(ValueLong(entry));
-      file.WriteAt(Offset(name, entry), ToLittleEndian(value, width));
+      const auto value = static_cast<std::uint32_t>(NumberValue(entry));
+      file.WriteAt(Offset(name, entry), ToLittleEndian(value, ValueWidth(EntryMax(entry))));
       break;
     }
     case KindString:

@@ -4,14 +4,17 @@
 #include <string_view>
 
 #include "display/colours.h"
+#include "display/display.h"
+#include "display/keys.h"
 #include "editor/globals.h"
-#include "editor/keys.h"
 #include "editor/markup.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
 namespace editor {
 namespace {
+
+namespace keys = display::keys;
 
 using namespace display::colours;
 constexpr int WindowLines = 16;
@@ -40,15 +43,15 @@ void ShowHelp() {
   for (int i = 1; i <= WindowLines; ++i) PrintHelpLine(FirstRow + i - 1, i);
 
   for (;;) {
-    const std::string key = NextKey();
-    if (key == KeyUp) {
+    const std::string key = display::WaitKey();
+    if (key == keys::Up) {
       if (first == 1) continue;
       --first;
       --last;
       // Rows 7..23 move down; the clean row 7 lands on row 8.
       widgets::ScrollDown(6, 2, 22, 76, Cyan, 1);
       PrintHelpLine(FirstRow, first);
-    } else if (key == KeyDown) {
+    } else if (key == keys::Down) {
       if (last >= HelpLineCount) continue;
       ++first;
       ++last;

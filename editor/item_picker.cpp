@@ -6,14 +6,16 @@
 
 #include "display/colours.h"
 #include "display/display.h"
+#include "display/keys.h"
 #include "display/runtime.h"
 #include "editor/globals.h"
-#include "editor/keys.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
 namespace editor {
 namespace {
+
+namespace keys = display::keys;
 
 using namespace display::colours;
 constexpr int WindowRows = 4;
@@ -93,17 +95,17 @@ void PickItem(int entry) {
   DrawItemList(w);
 
   for (;;) {
-    const std::string key = NextKey();
+    const std::string key = display::WaitKey();
     // With no items there is nothing to move over or choose.
-    if (key == KeyUp && ItemCount > 0) {
+    if (key == keys::Up && ItemCount > 0) {
       MoveUp(w);
       DrawItemList(w);
-    } else if (key == KeyDown && ItemCount > 0) {
+    } else if (key == keys::Down && ItemCount > 0) {
       MoveDown(w);
       DrawItemList(w);
-    } else if (key == KeyEsc) {
+    } else if (key == keys::Esc) {
       return;
-    } else if (key == KeyEnter) {
+    } else if (key == keys::Enter) {
       if (ItemCount > 0) StoreItemCode(entry, w.cursor);
       return;
     }

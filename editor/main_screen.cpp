@@ -5,15 +5,17 @@
 
 #include "display/colours.h"
 #include "display/display.h"
+#include "display/keys.h"
 #include "display/runtime.h"
 #include "editor/definition.h"
 #include "editor/globals.h"
-#include "editor/keys.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
 namespace editor {
 namespace {
+
+namespace keys = display::keys;
 
 // "   [ESC] - 종료    [F1] - 도움말    [S] - 저장    [P] - 세이브 화일 선택" (72 bytes)
 constexpr std::string_view KeyLegend =
@@ -122,16 +124,16 @@ int ChooseSaveSlot() {
   DrawSlotMenu(sel);
 
   for (;;) {
-    const std::string key = NextKey();
-    if (key == KeyUp) {
+    const std::string key = display::WaitKey();
+    if (key == keys::Up) {
       sel = sel == 1 ? BackToDosItem : sel - 1;
       DrawSlotMenu(sel);
-    } else if (key == KeyDown) {
+    } else if (key == keys::Down) {
       sel = sel == BackToDosItem ? 1 : sel + 1;
       DrawSlotMenu(sel);
-    } else if (key == KeyEsc) {
+    } else if (key == keys::Esc) {
       LeaveProgram();
-    } else if (key == KeyEnter) {
+    } else if (key == keys::Enter) {
       if (sel == BackToDosItem) LeaveProgram();
       if (FileMissing(SaveName(sel))) {
         ShowMissingFilePopup();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "hantext/characters.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
@@ -97,8 +98,8 @@ void PrintMarkupLine(int& column, int row, int foreground, int background, std::
   hantext::PrintText(std::string(std::clamp(LastColumn + 1 - column, 0, LineWidth), ' '));
 
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
+    const char c = text[i];
+    if (hantext::IsLeadByte(c)) {
       // A lead byte at the very end goes alone; the text library draws it
       // as a blank, and it still takes two columns.
       PlaceCharacter(column, row, text.substr(i, 2), 2);

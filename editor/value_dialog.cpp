@@ -8,17 +8,19 @@
 
 #include "display/colours.h"
 #include "display/display.h"
+#include "display/keys.h"
 #include "editor/browser.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
 #include "editor/item_picker.h"
-#include "editor/keys.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
 #include "widgets/panels.h"
 
 namespace editor {
 namespace {
+
+namespace keys = display::keys;
 
 using namespace display::colours;
 constexpr int ScreenColumns = 80;
@@ -85,8 +87,8 @@ bool IsDigits(const std::string& text) {
 // confirmed with Down looks exactly like an emptied field confirmed with
 // Enter.
 bool IsEmptiedField(const std::string& result, const std::string& left) {
-  if (result == KeyEnter) return left == KeyDown;
-  return (result == KeyUp || result == KeyDown) && left.empty();
+  if (result == keys::Enter) return left == keys::Down;
+  return (result == keys::Up || result == keys::Down) && left.empty();
 }
 
 // The value of a text of digits (leading zeros allowed) if it is at most
@@ -149,7 +151,7 @@ void ValueDialog(int entry) {
     hantext::SetTextColours(White, Black);
     std::string text = start;
     const std::string result = hinput::EditLine(FieldRow, field.column, field.width, White, Black, text);
-    if (result == KeyEsc) return;
+    if (result == keys::Esc) return;
     if (!numeric) {
       ValueText(entry) = IsEmptiedField(result, text) ? std::string() : result;
       return;

@@ -177,9 +177,9 @@ void ForEachHalfPixel(std::uint32_t start, F f) {
 
 std::uint8_t Combine(std::uint8_t p, std::uint8_t f, int op) {
   switch (op & 3) {
-    case 0: return f;
-    case 1: return p & f;
-    case 2: return p | f;
+    case CellReplace: return f;
+    case CellAnd: return p & f;
+    case CellOr: return p | f;
     default: return p ^ f;
   }
 }

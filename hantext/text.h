@@ -52,8 +52,9 @@ void SetOpaqueBackground(int flag);
 // wide non-zero takes col and col + 1 (16 x 16 pixels), else col alone
 // (8 x 16). They ignore and keep the Text position and the flags.
 //
-// Each pixel becomes p op f, f the foreground colour: op 0 replace, 1 and,
-// 2 or, 3 exclusive or (only the low 2 bits of op count).
+// Each pixel becomes p op f, f the foreground colour (only the low 2 bits
+// of op count).
+enum CellOp : int { CellReplace = 0, CellAnd = 1, CellOr = 2, CellExclusiveOr = 3 };
 void FillCell(int y, int col, int wide, int op);
 // Copies the cell into the one Cell buffer (a narrow save keeps its right
 // half) and back.

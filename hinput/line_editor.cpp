@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "display/display.h"
+#include "display/keys.h"
+#include "hantext/characters.h"
 #include "hantext/text.h"
 #include "htget/compose.h"
 
@@ -14,28 +16,11 @@ std::int16_t insertMode = -1;
 int tabWidth = 8;
 int blinkPolls = 200;
 
-constexpr int ExclusiveOr = 3;
 constexpr std::uint8_t ShiftOrAlt = 0x0B;
 
-const std::string Escape = "\x1b";
-const std::string Enter = "\r";
-const std::string Up("\0H", 2);
-const std::string Down("\0P", 2);
-const std::string Insert("\0R", 2);
-const std::string AltB("\0\x30", 2);
-const std::string Backspace = "\b";
-const std::string Delete("\0S", 2);
-const std::string Left("\0K", 2);
-const std::string Right("\0M", 2);
-const std::string Home("\0G", 2);
-const std::string End("\0O", 2);
-
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-// The length of the character starting at byte index i.
-std::size_t CharacterLength(const std::string& text, std::size_t i) {
-  return IsLeadByte(text[i]) ? 2 : 1;
-}
+using namespace display::keys;
+using hantext::CharacterLength;
+using hantext::IsLeadByte;
 
 // Whether a two-byte character starts at byte index i, reading the text
 // from its start (a second byte may be 0x80 or above as well).
@@ -45,12 +30,8 @@ bool TwoByteCharacterStartsAt(const std::string& text, std::size_t i) {
   return start == i && i < text.size() && IsLeadByte(text[i]);
 }
 
-// The longest start of `s` of at most n bytes that does not split a
-// two-byte character.
 std::string CutToCharacters(const std::string& s, std::size_t n) {
-  std::size_t end = 0;
-  while (end < s.size() && end + CharacterLength(s, end) <= n) end += CharacterLength(s, end);
-  return s.substr(0, end);
+  return std::string(hantext::CutToCharacters(s, n));
 }
 
 struct Field {
@@ -72,7 +53,7 @@ struct Field {
 
   void ToggleCursor(bool wide) const {
     hantext::SetTextColours(fg, bg);
-    hantext::FillCell(Y(), CursorColumn(), wide ? 1 : 0, ExclusiveOr);
+    hantext::FillCell(Y(), CursorColumn(), wide ? 1 : 0, hantext::CellExclusiveOr);
   }
 
   // Moves to the start of the character that ends just before the cursor;
@@ -148,7 +129,7 @@ struct Field {
 
   // Carries out one key or character; true when it ends the edit.
   bool Handle(const std::string& key) {
-    if (key == Escape || key == Enter || key == Up || key == Down) return true;
+    if (key == Esc || key == Enter || key == Up || key == Down) return true;
     if (key == Insert) {
       insertMode = static_cast<std::int16_t>(~insertMode);
     } else if (key == AltB) {
@@ -203,9 +184,9 @@ struct Field {
 
 // What EditLine returns and leaves in the text argument for the ending key.
 std::string Finish(const std::string& key, std::string& text) {
-  if (key == Escape) {
+  if (key == Esc) {
     text.clear();
-    return Escape;
+    return Esc;
   }
   if (text.empty()) {
     text = key == Enter ? Down : std::string();

@@ -1,19 +1,16 @@
 #include "htget/compose.h"
 
 #include "display/display.h"
+#include "display/keys.h"
+#include "hantext/characters.h"
 #include "hantext/text.h"
 
 namespace htget {
 namespace {
 
-constexpr char Enter = '\r';
-constexpr char Backspace = '\b';
-// Starts a two-key input of a two-byte code: 212 followed by the next key.
-constexpr unsigned char SymbolKey = 0xD4;
-constexpr int ExclusiveOr = 3;
 constexpr std::uint8_t EitherShift = 0x03;
-
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+using display::keys::SymbolKey;
+using hantext::IsLeadByte;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -31,17 +28,11 @@ void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, st
   const bool drawn = DrawComposition(fg, bg, maxLength, previous, row, cursorColumn, fieldColumn);
   if (previous == BlankMarker) ResetComposition();
   // Removes the highlight just drawn; with nothing drawn there is none.
-  if (drawn) hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, ExclusiveOr);
+  if (drawn) hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, hantext::CellExclusiveOr);
 }
 
 // Waits for the key after 212 and returns both as one two-byte character.
-std::string ReadSymbolCode() {
-  std::string next;
-  do {
-    next = display::PollKey();
-  } while (next.empty());
-  return static_cast<char>(SymbolKey) + next;
-}
+std::string ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
 
 }  // namespace
 
@@ -56,7 +47,7 @@ bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
     hantext::SetTextColours(fg, bg);
     hantext::SetTextEffects("");
     hantext::PrintText(syllable);
-    hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, ExclusiveOr);
+    hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, hantext::CellExclusiveOr);
   } else {
     syllable = BlankMarker;
   }
@@ -77,11 +68,11 @@ std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
   if (key.empty()) return key;
   const char first = key.front();
 
-  if (first == Enter) {
+  if (key == display::keys::Enter) {
     PushHistory(BlankMarker);
     return PassKey(std::move(key));
   }
-  if (first == Backspace) {
+  if (key == display::keys::Backspace) {
     if (HistoryTop() == BlankMarker) return key;
     TakeBackStroke(fg, bg, maxLength, row, cursorColumn, fieldColumn);
     return {};
