@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/keys.h"
 #include "display/runtime.h"
 
 namespace display {
@@ -271,7 +272,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       // Closing the window asks to leave, as Esc does on every screen; the
       // program itself decides whether and how it ends.
-      keys_.push_back({"\x1b", 0});
+      keys_.push_back({keys::Esc, 0});
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.Reset();
