@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
     return UsageError;
   }
   try {
-    display::HeadlessBackend backend(
-        display::ParseScript(ReadScript(options.script), options.script),
-        [&options](const std::string& name) { TakeShot(options, name); });
+    display::HeadlessBackend backend(display::ParseScript(ReadScript(options.script), options.script),
+                                     [&options](const std::string& name) { TakeShot(options, name); });
     display::UseBackend(&backend);
     try {
       return editor::RunProgram();

@@ -57,8 +57,7 @@ void FillRows(const PixelWindow& w, int y1, int y2, std::uint8_t colour) {
 
 void CopyRow(const PixelWindow& w, int from, int to) {
   std::memmove(&screen[static_cast<std::size_t>(to) * ScreenWidth + w.x1],
-               &screen[static_cast<std::size_t>(from) * ScreenWidth + w.x1],
-               static_cast<std::size_t>(w.x2 - w.x1 + 1));
+               &screen[static_cast<std::size_t>(from) * ScreenWidth + w.x1], static_cast<std::size_t>(w.x2 - w.x1 + 1));
 }
 
 }  // namespace
@@ -125,8 +124,7 @@ void SaveRect(int x1, int y1, int x2, int y2, std::span<std::uint16_t> buffer) {
   const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
   if (SavedRectWords(w, h) > buffer.size()) {
     Fail(IndexOutOfRange, "a rectangle of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " pixels does not fit a save buffer of " +
-                              std::to_string(buffer.size()) + " words");
+                              " pixels does not fit a save buffer of " + std::to_string(buffer.size()) + " words");
   }
   buffer[0] = static_cast<std::uint16_t>(w);
   buffer[1] = static_cast<std::uint16_t>(h);
@@ -223,7 +221,8 @@ void WriteText(std::string_view text) { Current().WriteText(text); }
 void WriteNumberLine(long value) {
   std::string line = value < 0 ? "-" : " ";
   // The magnitude in unsigned arithmetic, which also holds that of LONG_MIN.
-  const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  const unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   line += std::to_string(magnitude);
   line += " \n";
   WriteText(line);

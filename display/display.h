@@ -13,9 +13,9 @@ inline constexpr int ScreenHeight = 480;
 inline constexpr int ScreenPixels = ScreenWidth * ScreenHeight;
 
 // The standard 16-colour palette as 0xRRGGBB.
-inline constexpr std::uint32_t Palette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+inline constexpr std::uint32_t Palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Modes. The graphics screen starts with every pixel 0.
 void SetGraphicsMode();

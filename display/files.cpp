@@ -39,8 +39,7 @@ int FailureCodeForErrno(int error) {
 
 bool IsRegularFile(const std::string& name) {
   struct stat st {};
-  return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ReadWholeFile(const std::string& name) {
@@ -87,7 +86,8 @@ std::string ByteFile::ReadAt(std::int64_t offset, std::size_t n) {
   std::string bytes(n, '\0');
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd_, bytes.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    const ssize_t got =
+        ::pread(fd_, bytes.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       FailFile(name_, "read", errno);

@@ -4,8 +4,7 @@
 
 namespace display {
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script,
-                                 std::function<void(const std::string&)> onShot)
+HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot)
     : steps_(script.begin(), script.end()), onShot_(std::move(onShot)) {}
 
 void HeadlessBackend::TakeShots() {

@@ -17,8 +17,7 @@ struct KeysExhausted {};
 class HeadlessBackend : public Backend {
  public:
   // `onShot` is called with the name of every screenshot step.
-  explicit HeadlessBackend(std::vector<ScriptStep> script,
-                           std::function<void(const std::string&)> onShot = {});
+  explicit HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot = {});
 
   void OpenScreen() override {}
   void CloseScreen() override {}

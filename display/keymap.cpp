@@ -13,9 +13,7 @@ constexpr unsigned AnyAlt = ModLeftAlt | ModRightAlt;
 constexpr int HanjaByte = 212;
 constexpr std::uint8_t HangulShift = 0x02;  // the Hangul key is Shift+Space
 
-KeyPress Byte(int c, unsigned modifiers) {
-  return {std::string(1, static_cast<char>(c)), ShiftStateByte(modifiers)};
-}
+KeyPress Byte(int c, unsigned modifiers) { return {std::string(1, static_cast<char>(c)), ShiftStateByte(modifiers)}; }
 
 KeyPress Extended(int scan, unsigned modifiers) {
   return {std::string{'\0', static_cast<char>(scan)}, ShiftStateByte(modifiers)};
@@ -46,9 +44,9 @@ std::optional<CharacterKey> Character(int usage) {
     return std::nullopt;
   }
   int altScan = 0;
-  if (i < 10) altScan = 120 + i;  // Alt+1 .. Alt+0
-  if (usage == 45) altScan = 130; // Alt+-
-  if (usage == 46) altScan = 131; // Alt+=
+  if (i < 10) altScan = 120 + i;   // Alt+1 .. Alt+0
+  if (usage == 45) altScan = 130;  // Alt+-
+  if (usage == 46) altScan = 131;  // Alt+=
   return CharacterKey{plain[i], shifted[i], altScan};
 }
 

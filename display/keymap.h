@@ -82,8 +82,8 @@ class KeyMapper {
   void Reset();
 
  private:
-  int tapCandidate_ = 0;     // Right Alt or Right Ctrl while nothing else was pressed
-  int altCode_ = -1;         // the keypad code typed so far with Alt held, or -1
+  int tapCandidate_ = 0;  // Right Alt or Right Ctrl while nothing else was pressed
+  int altCode_ = -1;      // the keypad code typed so far with Alt held, or -1
 };
 
 }  // namespace display

@@ -16,15 +16,24 @@ std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>
 const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
   static const std::map<std::string, KeyPress, std::less<>> keys = [] {
     std::map<std::string, KeyPress, std::less<>> k = {
-        {"Enter", {"\r", 0}},          {"Esc", {"\x1b", 0}},
-        {"Tab", {"\t", 0}},            {"Backspace", {"\b", 0}},
-        {"Space", {" ", 0}},           {"Up", {Extended(72), 0}},
-        {"Down", {Extended(80), 0}},   {"Left", {Extended(75), 0}},
-        {"Right", {Extended(77), 0}},  {"Home", {Extended(71), 0}},
-        {"End", {Extended(79), 0}},    {"Insert", {Extended(82), 0}},
-        {"Delete", {Extended(83), 0}}, {"Alt+B", {Extended(48), Alt}},
-        {"Shift+Space", {" ", LeftShift}}, {"Alt+Space", {" ", Alt}},
-        {"F11", {Extended(133), 0}},   {"F12", {Extended(134), 0}},
+        {"Enter", {"\r", 0}},
+        {"Esc", {"\x1b", 0}},
+        {"Tab", {"\t", 0}},
+        {"Backspace", {"\b", 0}},
+        {"Space", {" ", 0}},
+        {"Up", {Extended(72), 0}},
+        {"Down", {Extended(80), 0}},
+        {"Left", {Extended(75), 0}},
+        {"Right", {Extended(77), 0}},
+        {"Home", {Extended(71), 0}},
+        {"End", {Extended(79), 0}},
+        {"Insert", {Extended(82), 0}},
+        {"Delete", {Extended(83), 0}},
+        {"Alt+B", {Extended(48), Alt}},
+        {"Shift+Space", {" ", LeftShift}},
+        {"Alt+Space", {" ", Alt}},
+        {"F11", {Extended(133), 0}},
+        {"F12", {Extended(134), 0}},
     };
     for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = {Extended(58 + f), 0};
     return k;
@@ -33,9 +42,7 @@ const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
 }
 
 // Characters that need Shift on a US PC keyboard.
-bool NeedsShift(char c) {
-  return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string_view::npos;
-}
+bool NeedsShift(char c) { return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string_view::npos; }
 
 KeyPress TypedCharacter(char c, bool capsLock) {
   const unsigned char u = static_cast<unsigned char>(c);
@@ -51,8 +58,7 @@ long Number(std::string_view digits, long low, long high, const std::string& whe
   long value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size() || value < low || value > high) {
-    throw std::invalid_argument(where + ": expected a number " + std::to_string(low) + ".." +
-                                std::to_string(high));
+    throw std::invalid_argument(where + ": expected a number " + std::to_string(low) + ".." + std::to_string(high));
   }
   return value;
 }
@@ -118,8 +124,7 @@ class Parser {
       steps_.push_back({ScriptStep::Kind::Key, {Extended(static_cast<int>(n)), 0}, 0, {}});
     } else if (token.starts_with("wait:")) {
       steps_.push_back({ScriptStep::Kind::Wait, {}, Number(token.substr(5), 0, 1000000000, where), {}});
-    } else if (token.starts_with("shot:") && token.size() > 5 &&
-               token.find('/') == std::string_view::npos) {
+    } else if (token.starts_with("shot:") && token.size() > 5 && token.find('/') == std::string_view::npos) {
       steps_.push_back({ScriptStep::Kind::Shot, {}, 0, std::string(token.substr(5))});
     } else {
       throw std::invalid_argument(where);

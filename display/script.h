@@ -13,9 +13,9 @@ namespace display {
 struct ScriptStep {
   enum class Kind { Key, Wait, Shot };
   Kind kind = Kind::Key;
-  KeyPress key;       // Kind::Key
-  long polls = 0;     // Kind::Wait: polls that find no key
-  std::string name;   // Kind::Shot: screenshot name
+  KeyPress key;      // Kind::Key
+  long polls = 0;    // Kind::Wait: polls that find no key
+  std::string name;  // Kind::Shot: screenshot name
 };
 
 // Parses a script; `source` names it in error messages. Throws

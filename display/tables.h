@@ -26,8 +26,8 @@ class BoundedTable {
  private:
   static std::size_t Slot(int i) {
     if (i < Lo || i > Hi) {
-      Fail(IndexOutOfRange, "table index " + std::to_string(i) + " outside " + std::to_string(Lo) +
-                                ".." + std::to_string(Hi));
+      Fail(IndexOutOfRange,
+           "table index " + std::to_string(i) + " outside " + std::to_string(Lo) + ".." + std::to_string(Hi));
     }
     return static_cast<std::size_t>(i - Lo);
   }

@@ -34,8 +34,8 @@ constexpr std::string_view Characters = "\xB8\x61";
 
 // Kind labels, 6 bytes each: "수치  " number, "문자열" string, "참조  "
 // reference, "아이템" item.
-constexpr std::string_view KindLabels[] = {
-    "\xAE\x81\xC3\xA1  ", "\xA2\x85\xB8\x61\xB5\x69", "\xC0\x71\xB9\xA1  ", "\xB4\x61\xB7\xA1\xC9\x51"};
+constexpr std::string_view KindLabels[] = {"\xAE\x81\xC3\xA1  ", "\xA2\x85\xB8\x61\xB5\x69", "\xC0\x71\xB9\xA1  ",
+                                           "\xB4\x61\xB7\xA1\xC9\x51"};
 constexpr std::string_view UnknownKindLabel = "      ";
 
 using namespace display::colours;
@@ -115,9 +115,7 @@ std::string MaximumText(int entry) {
 }
 
 // A number in decimal with a blank where a minus sign would stand.
-std::string SignedText(std::int32_t value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
-}
+std::string SignedText(std::int32_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
 // A value between brackets on the value line: "[" at column 39, the value
 // in yellow from column 40, "]" at `closeColumn`.

@@ -24,9 +24,8 @@ std::int64_t Offset(const std::string& file, int entry) {
 int StringLength(const std::string& file, int entry) {
   const auto n = static_cast<std::int16_t>(EntryMax(entry));
   if (n < 0) {
-    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) +
-                                            " has maximum " + std::to_string(EntryMax(entry)) +
-                                            ", which is no length of 0..32767");
+    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) + " has maximum " +
+                                            std::to_string(EntryMax(entry)) + ", which is no length of 0..32767");
   }
   return n;
 }

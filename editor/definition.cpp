@@ -94,14 +94,13 @@ class DefinitionReader {
       }
       magnitude = magnitude * 10 + (text[i] - '0');
       if (magnitude > high + 1) {
-        FailAt(display::Overflow, "the number " + std::string(text) + " does not fit " +
-                                      std::to_string(bits) + " bits");
+        FailAt(display::Overflow,
+               "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
       }
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < low || value > high) {
-      FailAt(display::Overflow,
-             "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
+      FailAt(display::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
     }
     return value;
   }

@@ -72,8 +72,8 @@ void MoveDown(ItemWindow& w) {
 void StoreItemCode(int entry, int item) {
   const int code = ItemCode(item);
   if (code < 0 || code > 255) {
-    display::Fail(display::BadArgument, "item " + std::to_string(item) + " has the code " +
-                                            std::to_string(code) + ", which is no byte");
+    display::Fail(display::BadArgument,
+                  "item " + std::to_string(item) + " has the code " + std::to_string(code) + ", which is no byte");
   }
   ValueItem(entry) = std::string(1, static_cast<char>(code));
 }

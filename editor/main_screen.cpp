@@ -40,12 +40,8 @@ constexpr int StatusWidth = 76;
 
 // Texts are centred by byte length. Titles and messages wider than the
 // screen start at its left edge rather than left of it.
-int CentredX(std::string_view text) {
-  return std::max(0, (639 - 8 * static_cast<int>(text.size())) / 2);
-}
-int CentredColumn(std::string_view text) {
-  return std::max(1, (80 - static_cast<int>(text.size())) / 2);
-}
+int CentredX(std::string_view text) { return std::max(0, (639 - 8 * static_cast<int>(text.size())) / 2); }
+int CentredColumn(std::string_view text) { return std::max(1, (80 - static_cast<int>(text.size())) / 2); }
 
 void DrawSlotMenu(int sel) {
   widgets::LocateCell(33, 9);

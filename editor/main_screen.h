@@ -7,8 +7,7 @@
 namespace editor {
 
 // The maker's notice at the top of the footer panel, 69 bytes.
-inline constexpr std::string_view MakerNotice =
-    "zarnedit - table-driven save-game editor with a Korean user interface";
+inline constexpr std::string_view MakerNotice = "zarnedit - table-driven save-game editor with a Korean user interface";
 
 // Paints the whole frame: grey desktop, blue title bar with the game's
 // title centred, cyan work panel, magenta footer with the notice, the

@@ -20,11 +20,10 @@ namespace {
 // The embedded files are checked once against their fixed layouts, so a
 // damaged font file is reported instead of being read past its end.
 template <std::size_t N>
-std::span<const std::uint8_t, N> Checked(const std::uint8_t* bytes, std::size_t size,
-                                         const char* name) {
+std::span<const std::uint8_t, N> Checked(const std::uint8_t* bytes, std::size_t size, const char* name) {
   if (size != N) {
-    throw std::length_error(std::string("fonts/") + name + ": " + std::to_string(size) +
-                            " bytes, expected " + std::to_string(N));
+    throw std::length_error(std::string("fonts/") + name + ": " + std::to_string(size) + " bytes, expected " +
+                            std::to_string(N));
   }
   return std::span<const std::uint8_t, N>(bytes, N);
 }
@@ -37,20 +36,19 @@ std::span<const std::uint8_t, JamoFontSize> JamoFont() {
 }
 
 std::span<const std::uint8_t, SymbolPageSize> SymbolPage() {
-  static const auto font =
-      Checked<SymbolPageSize>(data::symbol_page, data::symbol_page_size, "symbol.fnt");
+  static const auto font = Checked<SymbolPageSize>(data::symbol_page, data::symbol_page_size, "symbol.fnt");
   return font;
 }
 
 std::span<const std::uint8_t, SingleByteFontSize> SingleByteFont() {
-  static const auto font = Checked<SingleByteFontSize>(
-      data::single_byte_font, data::single_byte_font_size, "single.fnt");
+  static const auto font =
+      Checked<SingleByteFontSize>(data::single_byte_font, data::single_byte_font_size, "single.fnt");
   return font;
 }
 
 std::span<const std::uint8_t, ConversionTableSize> ConversionTable() {
-  static const auto table = Checked<ConversionTableSize>(
-      data::conversion_table, data::conversion_table_size, "ks2johab.tbl");
+  static const auto table =
+      Checked<ConversionTableSize>(data::conversion_table, data::conversion_table_size, "ks2johab.tbl");
   return table;
 }
 

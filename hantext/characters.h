@@ -10,9 +10,7 @@ namespace hantext {
 inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // The length of the character that starts at byte index i.
-inline std::size_t CharacterLength(std::string_view text, std::size_t i) {
-  return IsLeadByte(text[i]) ? 2 : 1;
-}
+inline std::size_t CharacterLength(std::string_view text, std::size_t i) { return IsLeadByte(text[i]) ? 2 : 1; }
 
 // The longest start of `text` of at most n bytes that does not split a
 // two-byte character.

@@ -12,7 +12,7 @@ namespace hantext {
 namespace {
 
 constexpr std::uint32_t kRowBytes = display::ScreenWidth / 8;  // byte columns per pixel row
-constexpr std::uint16_t kTextLine = 16 * kRowBytes;           // one text line down
+constexpr std::uint16_t kTextLine = 16 * kRowBytes;            // one text line down
 constexpr std::uint32_t kScreenPixels = display::ScreenPixels;
 constexpr std::uint32_t kRowPixels = display::ScreenWidth;
 
@@ -55,13 +55,9 @@ struct Pen {
   bool opaque;
 };
 
-constexpr std::uint64_t Spread(std::uint8_t colour) {
-  return 0x0101010101010101ull * (colour & 15u);
-}
+constexpr std::uint64_t Spread(std::uint8_t colour) { return 0x0101010101010101ull * (colour & 15u); }
 
-Pen CurrentPen() {
-  return Pen{Spread(state.foreground), Spread(state.background), state.opaque != 0};
-}
+Pen CurrentPen() { return Pen{Spread(state.foreground), Spread(state.background), state.opaque != 0}; }
 
 // The 8 pixels of one glyph byte over the 8 pixels `under`: foreground
 // where a bit is set, `under` elsewhere.
@@ -177,10 +173,14 @@ void ForEachHalfPixel(std::uint32_t start, F f) {
 
 std::uint8_t Combine(std::uint8_t p, std::uint8_t f, int op) {
   switch (op & 3) {
-    case CellReplace: return f;
-    case CellAnd: return p & f;
-    case CellOr: return p | f;
-    default: return p ^ f;
+    case CellReplace:
+      return f;
+    case CellAnd:
+      return p & f;
+    case CellOr:
+      return p | f;
+    default:
+      return p ^ f;
   }
 }
 

@@ -18,17 +18,15 @@ constexpr std::array<std::uint8_t, 19> kInitialField = {2,  3,  4,  5,  6,  7,  
                                                         12, 13, 14, 15, 16, 17, 18, 19, 20};
 constexpr std::array<std::uint8_t, 21> kMedialField = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
                                                        18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
-constexpr std::array<std::uint8_t, 28> kFinalField = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                      11, 12, 13, 14, 15, 16, 17, 19, 20, 21,
-                                                      22, 23, 24, 25, 26, 27, 28, 29};
+constexpr std::array<std::uint8_t, 28> kFinalField = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                                      15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
 // Positions among the 30 consonant jamo U+3131..U+314E of the initials in
 // L order and of the finals in T order (T 1..27).
 constexpr std::array<std::uint8_t, 19> kInitialJamo = {0,  1,  3,  6,  7,  8,  16, 17, 18, 20,
                                                        21, 22, 23, 24, 25, 26, 27, 28, 29};
-constexpr std::array<std::uint8_t, 27> kFinalJamo = {0,  1,  2,  3,  4,  5,  6,  8,  9,
-                                                     10, 11, 12, 13, 14, 15, 16, 17, 19,
-                                                     20, 21, 22, 23, 25, 26, 27, 28, 29};
+constexpr std::array<std::uint8_t, 27> kFinalJamo = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14,
+                                                     15, 16, 17, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29};
 constexpr int kConsonantJamo = 30;
 
 constexpr std::uint16_t kFillInitial = 1, kFillMedial = 2, kFillFinal = 1;
@@ -165,7 +163,9 @@ std::string Utf8ToJohab(std::string_view utf8) {
     } else if (cp >= kFirstJamo && cp <= kLastJamo) {
       AppendCode(out, kJamoCodes[cp - kFirstJamo]);
     } else {
-      Reject("U+" + Hex(static_cast<unsigned>(cp), 4) + " has no Johab code (only ASCII, Hangul syllables and compatibility jamo)", start);
+      Reject("U+" + Hex(static_cast<unsigned>(cp), 4) +
+                 " has no Johab code (only ASCII, Hangul syllables and compatibility jamo)",
+             start);
     }
   }
   return out;

@@ -30,9 +30,7 @@ bool TwoByteCharacterStartsAt(const std::string& text, std::size_t i) {
   return start == i && i < text.size() && IsLeadByte(text[i]);
 }
 
-std::string CutToCharacters(const std::string& s, std::size_t n) {
-  return std::string(hantext::CutToCharacters(s, n));
-}
+std::string CutToCharacters(const std::string& s, std::size_t n) { return std::string(hantext::CutToCharacters(s, n)); }
 
 struct Field {
   std::int16_t row, column, maxLength, fg, bg;
@@ -208,8 +206,8 @@ void InitLineEditor() {
   htget::LoadHangulTables();
 }
 
-std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLength, std::int16_t fg,
-                     std::int16_t bg, std::string& text) {
+std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLength, std::int16_t fg, std::int16_t bg,
+                     std::string& text) {
   hantext::SetOpaqueBackground(1);
   hantext::SetCodeConversion(0);
   hantext::SetSingleByteMode(0);

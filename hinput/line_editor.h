@@ -32,7 +32,7 @@ void InitLineEditor();
 //   Enter:  the text, and "\r"; with an empty text "\r", and "\0P".
 //   Up:     the text, and "\0H"; with an empty text "\0H", and "".
 //   Down:   the text, and "\0P"; with an empty text "\0P", and "".
-std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLength, std::int16_t fg,
-                     std::int16_t bg, std::string& text);
+std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLength, std::int16_t fg, std::int16_t bg,
+                     std::string& text);
 
 }  // namespace hinput

@@ -12,9 +12,9 @@ namespace {
 Composition composition = EmptyComposition;
 std::string pendingOutput;
 // history[0] is the top.
-std::array<std::string, HistorySize> history = {
-    std::string(BlankMarker), std::string(BlankMarker), std::string(BlankMarker),
-    std::string(BlankMarker), std::string(BlankMarker)};
+std::array<std::string, HistorySize> history = {std::string(BlankMarker), std::string(BlankMarker),
+                                                std::string(BlankMarker), std::string(BlankMarker),
+                                                std::string(BlankMarker)};
 std::int16_t inputMode = -1;
 
 constexpr std::int16_t NoInitial = 1;
@@ -22,8 +22,7 @@ constexpr std::int16_t NoMedial = 2;
 constexpr std::int16_t NoFinal = 1;
 
 bool IsCompoundVowel(std::int16_t medial) {
-  return std::ranges::any_of(CompoundVowels,
-                             [&](const CompoundVowel& row) { return row.Compound == medial; });
+  return std::ranges::any_of(CompoundVowels, [&](const CompoundVowel& row) { return row.Compound == medial; });
 }
 
 // The syllable so far is handed to the editor and `next` begins; `next` is
@@ -160,8 +159,8 @@ std::string PassKey(std::string key) {
 
 LetterStep ComposeLetter(int letter, bool shifted) {
   const std::int16_t value = (shifted ? ShiftKeyMap : KeyMap)[letter];
-  LetterStep step = value < VowelBase ? AddConsonant(value, letter)
-                                      : AddVowel(static_cast<std::int16_t>(value - VowelBase));
+  LetterStep step =
+      value < VowelBase ? AddConsonant(value, letter) : AddVowel(static_cast<std::int16_t>(value - VowelBase));
   PushHistory(EncodeSyllable());
   return step;
 }

@@ -36,9 +36,8 @@ std::string ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::Wa
 
 }  // namespace
 
-bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
-                     std::string& syllable, std::int16_t row, std::int16_t cursorColumn,
-                     std::int16_t fieldColumn) {
+bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::string& syllable, std::int16_t row,
+                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
   const int x = hantext::GetTextX();
   const int y = hantext::GetTextY();
   const bool fits = SyllableFits(maxLength, cursorColumn, fieldColumn);

@@ -14,9 +14,8 @@ namespace htget {
 // two cells in the foreground colour, when both cells lie inside the field;
 // otherwise draws nothing and sets `syllable` to the blank marker. Leaves
 // the Text position where it was. Returns whether it drew.
-bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
-                     std::string& syllable, std::int16_t row, std::int16_t cursorColumn,
-                     std::int16_t fieldColumn);
+bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::string& syllable, std::int16_t row,
+                     std::int16_t cursorColumn, std::int16_t fieldColumn);
 
 // Handles at most one key stroke. Returns "" (nothing for the editor), a
 // two-byte character (first byte 0x80 or above) to put into the text,

@@ -12,13 +12,13 @@ inline constexpr std::int16_t VowelBase = 100;
 
 // Indexed by letter, a = 0 ... z = 25.
 inline constexpr std::array<std::int16_t, 26> KeyMap = {
-    8,   126, 16,  13,  5,   7,   20,  113, 105, 107, 103, 129, 127,  // a..m
-    120, 104, 110, 9,   2,   4,   11,  111, 19,  14,  18,  119, 17,  // n..z
+    8,   126, 16,  13, 5, 7, 20, 113, 105, 107, 103, 129, 127,  // a..m
+    120, 104, 110, 9,  2, 4, 11, 111, 19,  14,  18,  119, 17,   // n..z
 };
 // The same with Shift held: ㄸ ㅒ ㅖ ㅃ ㄲ ㅆ ㅉ on e o p q r t w.
 inline constexpr std::array<std::int16_t, 26> ShiftKeyMap = {
-    8,   126, 16,  13,  6,   7,   20,  113, 105, 107, 103, 129, 127,  // a..m
-    120, 106, 112, 10,  3,   4,   12,  111, 19,  15,  18,  119, 17,  // n..z
+    8,   126, 16,  13, 6, 7, 20, 113, 105, 107, 103, 129, 127,  // a..m
+    120, 106, 112, 10, 3, 4, 12, 111, 19,  15,  18,  119, 17,   // n..z
 };
 
 // The final code of an initial consonant; 1 where it cannot close a
@@ -30,8 +30,8 @@ inline constexpr std::array<std::int16_t, 21> InitialToFinal = {
 // The initial code of a final consonant; 100 + n names row n of
 // CompoundFinals for a compound final.
 inline constexpr std::array<std::int16_t, 30> FinalToInitial = {
-    0,   1,   2,   3,   100, 4,   101, 102, 5,  7,   103, 104, 105, 106, 107,
-    108, 109, 8,   1,   9,   110, 11,  12,  13, 14,  16,  17,  18,  19,  20,
+    0,   1,   2, 3, 100, 4,   101, 102, 5,  7,  103, 104, 105, 106, 107,
+    108, 109, 8, 1, 9,   110, 11,  12,  13, 14, 16,  17,  18,  19,  20,
 };
 
 struct CompoundFinal {

@@ -14,9 +14,7 @@ struct FrameColours {
 };
 
 // Colour A lights the top and left (bevel) or the outer line (double line).
-FrameColours ColoursOf(int style) {
-  return style == 1 || style == 3 ? FrameColours{15, 0} : FrameColours{0, 15};
-}
+FrameColours ColoursOf(int style) { return style == 1 || style == 3 ? FrameColours{15, 0} : FrameColours{0, 15}; }
 
 void DrawBevel(int x1, int y1, int x2, int y2, FrameColours k) {
   display::DrawLine(x1, y1, x1, y2, k.a);

@@ -23,9 +23,8 @@ constexpr int KeysPerRun = 1000;
 const std::string HelpWord = "\x95\xA1\xB6\x91\xA0\x69";
 
 // 70 bytes: Hangul, ASCII, colour escapes and a skip.
-const std::string MarkupLine =
-    "\\14f" + HelpWord + " \\15fText " + HelpWord + "\\t" + HelpWord + " \\11fS\\15f save " + HelpWord + " " +
-    HelpWord + " end";
+const std::string MarkupLine = "\\14f" + HelpWord + " \\15fText " + HelpWord + "\\t" + HelpWord + " \\11fS\\15f save " +
+                               HelpWord + " " + HelpWord + " end";
 
 void StartScreen(display::HeadlessBackend& backend) {
   display::UseBackend(&backend);

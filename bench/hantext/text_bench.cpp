@@ -38,7 +38,8 @@ void FullScreenOfHangul(benchmark::State& state) {
   std::string lines[kLines];
   for (int l = 0; l < kLines; ++l) lines[l] = LineOfSyllables(l);
   // At shift 4 each line is 4 pixels narrower than the screen.
-  if (shift) for (auto& line : lines) line.resize(line.size() - 2);
+  if (shift)
+    for (auto& line : lines) line.resize(line.size() - 2);
   const int glyphs = kLines * static_cast<int>(lines[0].size() / 2);
   for (auto _ : state) {
     hantext::SetTextPosition(0, shift);
@@ -47,8 +48,8 @@ void FullScreenOfHangul(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * glyphs);
   // Seconds per glyph, shown with an SI prefix (e.g. 70n = 70 ns).
-  state.counters["time_per_glyph"] = benchmark::Counter(
-      glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_glyph"] =
+      benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(FullScreenOfHangul)->ArgNames({"opaque", "shift"})->ArgsProduct({{0, 1}, {0, 4}});

@@ -28,8 +28,7 @@ long Strokes() {
 }
 
 void Libhangul(benchmark::State& state) {
-  std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"),
-                                                                              hangul_ic_delete);
+  std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"), hangul_ic_delete);
   HangulInputContext* ic = context.get();
   for (auto _ : state) {
     for (const twoset::Word& w : Words()) {
@@ -109,8 +108,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n%ld key strokes over %zu words\n", Strokes(), Words().size());
     for (const char* name : {"ComposeStep", "ComposeKey"}) {
       if (auto it = rates_.find(name); it != rates_.end()) {
-        std::printf("%-12s %6.1f ns a stroke, %.2f x libhangul's speed (%.1f ns)\n", name,
-                    1e9 / it->second, it->second / libhangul->second, 1e9 / libhangul->second);
+        std::printf("%-12s %6.1f ns a stroke, %.2f x libhangul's speed (%.1f ns)\n", name, 1e9 / it->second,
+                    it->second / libhangul->second, 1e9 / libhangul->second);
       }
     }
   }

@@ -1,13 +1,14 @@
 // zarn-cfgmake: the fixed layout it writes, the Johab text, and the source
 // errors it names by line.
+#include "tools/cfgmake/cfgmake.h"
+
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "hantext/utf8.h"
-#include "tools/cfgmake/cfgmake.h"
 
 namespace cfgmake {
 namespace {
@@ -46,12 +47,12 @@ const char* const Source =
 TEST(MakeDefinition, FillsTheFixedLayoutWithCrLfLines) {
   const std::vector<std::string> lines = Lines(MakeDefinition(Source, "test.zarn"));
   ASSERT_EQ(lines.size(), 514u);
-  const std::vector<std::string> head = {"first line", hantext::Utf8ToJohab("시험 게임"), "footer text",
-                                         " two blanks, one kept", "ONE.SAV", "TWO.SAV"};
+  const std::vector<std::string> head = {
+      "first line", hantext::Utf8ToJohab("시험 게임"), "footer text", " two blanks, one kept", "ONE.SAV", "TWO.SAV"};
   for (std::size_t k = 0; k < head.size(); ++k) EXPECT_EQ(lines[k], head[k]) << "line " << k + 1;
   for (std::size_t k = 6; k < 14; ++k) EXPECT_EQ(lines[k], "") << "save line " << k + 1;
-  const std::vector<std::string> entries = {hantext::Utf8ToJohab("이름"), "5", "10", "1", "Gold", "1", "-1",
-                                            "0", "where", "0", "0", "2"};
+  const std::vector<std::string> entries = {
+      hantext::Utf8ToJohab("이름"), "5", "10", "1", "Gold", "1", "-1", "0", "where", "0", "0", "2"};
   for (std::size_t k = 0; k < entries.size(); ++k) EXPECT_EQ(lines[14 + k], entries[k]);
   for (std::size_t k = 14 + 12; k < 414; k += 4) {
     EXPECT_EQ(lines[k], "");
@@ -67,8 +68,20 @@ TEST(MakeDefinition, WritesTheItemSectionWhenAnEntryIsAnItem) {
   std::string source = "entry: sword | 3 | 0 | 3\nitem: 0 | 빈 칸 | 없음 | | | \nitem: 7 | Axe | a | b | c | d\n";
   const std::vector<std::string> lines = Lines(MakeDefinition(source, "items.zarn"));
   ASSERT_EQ(lines.size(), 2050u);
-  const std::vector<std::string> items = {hantext::Utf8ToJohab("빈 칸"), "0", hantext::Utf8ToJohab("없음"), "", "", "",
-                                          "Axe", "7", "a", "b", "c", "d", "", "0"};
+  const std::vector<std::string> items = {hantext::Utf8ToJohab("빈 칸"),
+                                          "0",
+                                          hantext::Utf8ToJohab("없음"),
+                                          "",
+                                          "",
+                                          "",
+                                          "Axe",
+                                          "7",
+                                          "a",
+                                          "b",
+                                          "c",
+                                          "d",
+                                          "",
+                                          "0"};
   for (std::size_t k = 0; k < items.size(); ++k) EXPECT_EQ(lines[514 + k], items[k]) << "item line " << k;
   EXPECT_EQ(lines[2049], "");
 }
@@ -123,8 +136,8 @@ TEST(MakeDefinition, RefusesMoreRecordsThanTheLayoutHolds) {
       MakeDefinition(source, "full.zarn");
       ADD_FAILURE() << "accepted more than " << c.limit << " " << c.what;
     } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()), "full.zarn:" + std::to_string(c.limit + 2) + ": more than " +
-                                               std::to_string(c.limit) + " " + c.what);
+      EXPECT_EQ(std::string(error.what()),
+                "full.zarn:" + std::to_string(c.limit + 2) + ": more than " + std::to_string(c.limit) + " " + c.what);
     }
   }
 }

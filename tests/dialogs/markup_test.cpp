@@ -1,11 +1,12 @@
 // The markup printer: every escape drawn as the same text printed plainly
 // in the expected colours at the expected columns would be.
+#include "editor/markup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "editor/markup.h"
 #include "screen_fixture.h"
 #include "widgets/panels.h"
 

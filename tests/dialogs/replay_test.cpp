@@ -33,9 +33,7 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 // Help lines 4..30 are plain, except line 20, which waits for a key.
-std::string HelpText(int line) {
-  return line == 20 ? J("기다림") : J("도움말 ") + std::to_string(line);
-}
+std::string HelpText(int line) { return line == 20 ? J("기다림") : J("도움말 ") + std::to_string(line); }
 
 // A game of six entries over a 16-byte save file DATA1.SAV.
 std::string GameSource() {
@@ -68,8 +66,8 @@ std::string GameSource() {
 
 // Name "abc", level 7, gold 5, weapon byte 1, playtime 30000 (above its
 // maximum of 300).
-const std::string SaveBytes = std::string("abc\0\0\0\0\0", 8) + "\x07" + std::string("\x05\0\0\0", 4) + "\x01" +
-                              std::string("\x30\x75", 2);
+const std::string SaveBytes =
+    std::string("abc\0\0\0\0\0", 8) + "\x07" + std::string("\x05\0\0\0", 4) + "\x01" + std::string("\x30\x75", 2);
 
 class ReplayTest : public ::testing::Test {
  protected:
@@ -105,8 +103,7 @@ bool SameOutside(const Screen& a, const Screen& b, int x1, int y1, int x2, int y
 }
 
 TEST_F(ReplayTest, NumberAboveTheMaximumBeepsRefillsAndIsSaved) {
-  const RunResult run =
-      Run("Down shot:before Enter Backspace \"300\" Enter shot:refilled Enter shot:after \"S\" Esc");
+  const RunResult run = Run("Down shot:before Enter Backspace \"300\" Enter shot:refilled Enter shot:after \"S\" Esc");
   EXPECT_EQ(dialogs_test::CountBeeps(run.err), 1);
   EXPECT_EQ(Saved(), WithBytes(8, "\xFF"));
   Show(run.shots.at("refilled"));
@@ -144,9 +141,9 @@ TEST_F(ReplayTest, TenDigitsAgainstTheLargestLong) {
 
 TEST_F(ReplayTest, CancelledOrRefusedEditsLeaveScreenAndFileAsTheyWere) {
   const std::string cases[] = {
-      "Down shot:before Enter \"a\" Enter shot:after",          // a letter in a number
-      "Down shot:before Enter Backspace \"9\" Esc shot:after",  // Esc in a number
-      "shot:before Enter \"xyz\" Esc shot:after",               // Esc in a string
+      "Down shot:before Enter \"a\" Enter shot:after",              // a letter in a number
+      "Down shot:before Enter Backspace \"9\" Esc shot:after",      // Esc in a number
+      "shot:before Enter \"xyz\" Esc shot:after",                   // Esc in a string
       "Down Down Down shot:before Enter Down Down Esc shot:after",  // Esc in the picker
       "Down Down Down Down shot:before Enter shot:after",           // Enter on a reference
   };
@@ -169,8 +166,7 @@ TEST_F(ReplayTest, KoreanNameTypedInHangulModeIsSaved) {
 }
 
 TEST_F(ReplayTest, PickedItemIsSavedAndThePickerAreaRestored) {
-  const RunResult run =
-      Run("Down Down Down shot:before Enter Down Down shot:picker Enter shot:after \"S\" Esc");
+  const RunResult run = Run("Down Down Down shot:before Enter Down Down shot:picker Enter shot:after \"S\" Esc");
   EXPECT_EQ(Saved(), WithBytes(13, "\x02"));
   Show(run.shots.at("picker"));
   EXPECT_TRUE(ShowsText(10, 14, Yellow, 9, Padded(J("장검"), 30)));
@@ -195,8 +191,9 @@ TEST_F(ReplayTest, ValueAboveItsMaximumIsOfferedAndOnlyEscKeepsIt) {
 TEST_F(ReplayTest, HelpScrolledToItsEndAndBackWithItsMarkup) {
   // Line 20 waits for a key when it comes into view (the "k"); line 3 beeps
   // on opening and when it comes back at the top.
-  const RunResult run = Run("shot:browser F1 shot:help " + Keys("Down", 4) + "\"k\" " + Keys("Down", 10) +
-                            "shot:end Down shot:still " + Keys("Up", 14) + "shot:back Up shot:top \"q\" shot:closed Esc");
+  const RunResult run =
+      Run("shot:browser F1 shot:help " + Keys("Down", 4) + "\"k\" " + Keys("Down", 10) + "shot:end Down shot:still " +
+          Keys("Up", 14) + "shot:back Up shot:top \"q\" shot:closed Esc");
   EXPECT_EQ(dialogs_test::CountBeeps(run.err), 2);
   EXPECT_TRUE(run.shots.at("back") == run.shots.at("help"));
   EXPECT_TRUE(run.shots.at("top") == run.shots.at("help"));

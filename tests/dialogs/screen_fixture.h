@@ -52,8 +52,7 @@ class ScreenTest : public ::testing::Test {
   // A fresh black graphics screen, start-up text state and empty tables.
   void Start(std::string_view script) {
     backend_ = std::make_unique<display::HeadlessBackend>(
-        display::ParseScript(script, "test"),
-        [this](const std::string& name) { shots_[name] = screens::Current(); });
+        display::ParseScript(script, "test"), [this](const std::string& name) { shots_[name] = screens::Current(); });
     display::UseBackend(backend_.get());
     display::SetGraphicsMode();
     hantext::ResetTextState();

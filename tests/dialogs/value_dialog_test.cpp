@@ -1,6 +1,8 @@
 // The value dialog through the real line editor: what each ending stores,
 // the beep and refill above the maximum, the ten-digit guard, the field's
 // place, and the screen put back after the popups.
+#include "editor/value_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "editor/browser.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
-#include "editor/value_dialog.h"
 #include "hinput/line_editor.h"
 #include "screen_fixture.h"
 
@@ -30,12 +31,10 @@ TEST(ExceedsLongMaxTest, ComparesTenDigitsWithTheLargestLong) {
     bool exceeds;
   };
   const Case cases[] = {
-      {1, "2147483647", false}, {1, "2147483648", true},  {1, "2147483646", false},
-      {1, "2147483657", true},  {1, "3000000000", true},  {1, "1999999999", false},
-      {1, "0000000001", false}, {1, "9999999999", true},  {1, "21474836a7", true},
-      {1, "2147483 47", true},  {1, "214748364", false},  {1, "", false},
-      {2, "2947483647", true},  {10, "2147483648", true}, {10, "0000000007", false},
-      {11, "9999999999", false},
+      {1, "2147483647", false}, {1, "2147483648", true},  {1, "2147483646", false},  {1, "2147483657", true},
+      {1, "3000000000", true},  {1, "1999999999", false}, {1, "0000000001", false},  {1, "9999999999", true},
+      {1, "21474836a7", true},  {1, "2147483 47", true},  {1, "214748364", false},   {1, "", false},
+      {2, "2947483647", true},  {10, "2147483648", true}, {10, "0000000007", false}, {11, "9999999999", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(editor::ExceedsLongMax(c.position, c.text), c.exceeds) << c.position << " " << c.text;
@@ -97,8 +96,7 @@ TEST_F(ValueDialogTest, NumbersStoredOnlyWithinTheirMaximum) {
       {"Up confirms a text", 255, 7, "\"0\" Up", 70, 0},
       {"Hangul switch does nothing to digits", 255, 7, "Backspace Shift+Space \"12\" Enter", 12, 0},
       {"no Hangul in a number", 255, 7, "Backspace Shift+Space \"r\" Enter", 7, 0},
-      {"ten digits above the long maximum", 2147483647, 5, "Backspace \"2147483648\" Enter Enter",
-       2147483647, 1},
+      {"ten digits above the long maximum", 2147483647, 5, "Backspace \"2147483648\" Enter Enter", 2147483647, 1},
       {"the long maximum itself", 2147483647, 5, "Backspace \"2147483647\" Enter", 2147483647, 0},
       {"leading zeros", 2147483647, 5, "Backspace \"0000000001\" Enter", 1, 0},
       {"ten nines", 2147483647, 5, "Backspace \"9999999999\" Enter Esc", 5, 1},

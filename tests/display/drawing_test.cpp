@@ -82,8 +82,7 @@ TEST_F(DrawingTest, LinesBoxesAndFillsIncludeTheirCornersAndClip) {
        [](int x, int y) { return x <= 3 && y <= 2 ? 1 : 0; }},
       {"fill over the bottom-right edge", [] { FillBox(630, 470, 700, 500, 2); },
        [](int x, int y) { return x >= 630 && y >= 470 ? 2 : 0; }},
-      {"fill of the whole screen and more", [] { FillBox(-100, -100, 1000, 1000, 15); },
-       [](int, int) { return 15; }},
+      {"fill of the whole screen and more", [] { FillBox(-100, -100, 1000, 1000, 15); }, [](int, int) { return 15; }},
       {"fill entirely off the screen", [] { FillBox(-10, -10, -1, -1, 4); }, [](int, int) { return 0; }},
       {"colour keeps its low four bits", [] { FillBox(0, 0, 0, 0, 21); },
        [](int x, int y) { return x == 0 && y == 0 ? 5 : 0; }},
@@ -206,9 +205,9 @@ TEST_F(DrawingTest, ScrollsMoveTheWindowAndLeaveTheRestAlone) {
 
 TEST_F(DrawingTest, EmptyOrOffGridScrollWindowsChangeNothing) {
   PaintPattern();
-  ScrollWindowUp(5, 5, 4, 10, 1, 1);      // bottom above top
-  ScrollWindowDown(3, 10, 6, 9, 1, 1);    // right left of left
-  ScrollWindowUp(30, 0, 35, 79, 1, 1);    // below the grid
+  ScrollWindowUp(5, 5, 4, 10, 1, 1);    // bottom above top
+  ScrollWindowDown(3, 10, 6, 9, 1, 1);  // right left of left
+  ScrollWindowUp(30, 0, 35, 79, 1, 1);  // below the grid
   EXPECT_EQ(Mismatches(Pattern), 0);
 }
 

@@ -1,5 +1,7 @@
 // File services: the existence test, whole-file reading, and byte-addressed
 // access with its failure codes.
+#include "display/files.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +16,6 @@
 #include <functional>
 #include <string>
 
-#include "display/files.h"
 #include "display/runtime.h"
 
 namespace display {
@@ -72,9 +73,15 @@ TEST_F(FilesTest, OnlyExistingRegularFilesCountAsFiles) {
     bool regular;
   };
   const std::vector<Case> cases = {
-      {file, true},          {Path("link-to-file"), true}, {Path("dir"), false},
-      {Path("link-to-dir"), false}, {Path("dangling"), false}, {Path("missing"), false},
-      {Path("fifo"), false}, {"", false},                  {file + std::string(1, '\0') + "x", false},
+      {file, true},
+      {Path("link-to-file"), true},
+      {Path("dir"), false},
+      {Path("link-to-dir"), false},
+      {Path("dangling"), false},
+      {Path("missing"), false},
+      {Path("fifo"), false},
+      {"", false},
+      {file + std::string(1, '\0') + "x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsRegularFile(c.name), c.regular) << c.name;
 }

@@ -1,12 +1,12 @@
 // Key scripts: every token kind, typed strings with Shift and Caps Lock, and
 // errors that name the script, the line and the token.
+#include "display/script.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "display/script.h"
 
 namespace display {
 namespace {

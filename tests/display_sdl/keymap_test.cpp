@@ -1,12 +1,13 @@
 // The PC key codes that SDL key events become, driven through the same
 // conversion the window uses (SDL modifier bits -> key map), no window open.
+#include "display/keymap.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "display/keymap.h"
 #include "display/sdl_backend.h"
 
 namespace display {
@@ -68,16 +69,16 @@ TEST(KeyMap, SequencesGiveThePcKeyCodes) {
         Down(SDL_SCANCODE_RIGHTBRACKET), Down(SDL_SCANCODE_BACKSLASH), Down(SDL_SCANCODE_SEMICOLON),
         Down(SDL_SCANCODE_APOSTROPHE), Down(SDL_SCANCODE_GRAVE), Down(SDL_SCANCODE_COMMA), Down(SDL_SCANCODE_PERIOD),
         Down(SDL_SCANCODE_SLASH)},
-       {Byte('-'), Byte('='), Byte('['), Byte(']'), Byte('\\'), Byte(';'), Byte('\''), Byte('`'), Byte(','),
-        Byte('.'), Byte('/')}},
+       {Byte('-'), Byte('='), Byte('['), Byte(']'), Byte('\\'), Byte(';'), Byte('\''), Byte('`'), Byte(','), Byte('.'),
+        Byte('/')}},
       {"shifted punctuation",
        {Down(SDL_SCANCODE_MINUS, KMOD_LSHIFT), Down(SDL_SCANCODE_APOSTROPHE, KMOD_LSHIFT),
         Down(SDL_SCANCODE_GRAVE, KMOD_LSHIFT), Down(SDL_SCANCODE_SLASH, KMOD_LSHIFT),
         Down(SDL_SCANCODE_BACKSLASH, KMOD_LSHIFT)},
        {Byte('_', 2), Byte('"', 2), Byte('~', 2), Byte('?', 2), Byte('|', 2)}},
       {"named keys",
-       {Down(SDL_SCANCODE_RETURN), Down(SDL_SCANCODE_KP_ENTER), Down(SDL_SCANCODE_ESCAPE),
-        Down(SDL_SCANCODE_BACKSPACE), Down(SDL_SCANCODE_TAB), Down(SDL_SCANCODE_SPACE)},
+       {Down(SDL_SCANCODE_RETURN), Down(SDL_SCANCODE_KP_ENTER), Down(SDL_SCANCODE_ESCAPE), Down(SDL_SCANCODE_BACKSPACE),
+        Down(SDL_SCANCODE_TAB), Down(SDL_SCANCODE_SPACE)},
        {Byte(13), Byte(13), Byte(27), Byte(8), Byte(9), Byte(32)}},
       {"Shift+Space keeps the blank and shows Shift", Tap(SDL_SCANCODE_SPACE, KMOD_LSHIFT), {Byte(' ', 0x02)}},
       {"Alt+Space", Tap(SDL_SCANCODE_SPACE, KMOD_LALT), {Byte(' ', 0x08)}},
@@ -94,19 +95,23 @@ TEST(KeyMap, SequencesGiveThePcKeyCodes) {
        {Down(SDL_SCANCODE_F1, KMOD_LSHIFT), Down(SDL_SCANCODE_F1, KMOD_LCTRL), Down(SDL_SCANCODE_F1, KMOD_LALT),
         Down(SDL_SCANCODE_F12, KMOD_LSHIFT), Down(SDL_SCANCODE_F11, KMOD_LALT)},
        {Ext(84, 2), Ext(94, 4), Ext(104, 8), Ext(136, 2), Ext(139, 8)}},
-      {"Alt+B", {Down(SDL_SCANCODE_LALT, KMOD_LALT), Down(SDL_SCANCODE_B, KMOD_LALT), Up(SDL_SCANCODE_B, KMOD_LALT),
-                 Up(SDL_SCANCODE_LALT)},
+      {"Alt+B",
+       {Down(SDL_SCANCODE_LALT, KMOD_LALT), Down(SDL_SCANCODE_B, KMOD_LALT), Up(SDL_SCANCODE_B, KMOD_LALT),
+        Up(SDL_SCANCODE_LALT)},
        {Ext(48, 0x08)}},
-      {"Alt with the digit row", {Down(SDL_SCANCODE_1, KMOD_LALT), Down(SDL_SCANCODE_EQUALS, KMOD_LALT)},
+      {"Alt with the digit row",
+       {Down(SDL_SCANCODE_1, KMOD_LALT), Down(SDL_SCANCODE_EQUALS, KMOD_LALT)},
        {Ext(120, 8), Ext(131, 8)}},
       {"Ctrl+letter gives the control code", Tap(SDL_SCANCODE_C, KMOD_LCTRL), {Byte(3, 0x04)}},
       {"Alt+Enter is kept by the window", Tap(SDL_SCANCODE_RETURN, KMOD_LALT), {}},
       {"Hanja key", Tap(SDL_SCANCODE_LANG2), {Byte(212)}},
       {"Hangul key is Shift+Space", Tap(SDL_SCANCODE_LANG1), {Byte(' ', 0x02)}},
       {"Right Alt tapped alone is the Hangul key",
-       {Down(SDL_SCANCODE_RALT, KMOD_RALT), Up(SDL_SCANCODE_RALT)}, {Byte(' ', 0x02)}},
+       {Down(SDL_SCANCODE_RALT, KMOD_RALT), Up(SDL_SCANCODE_RALT)},
+       {Byte(' ', 0x02)}},
       {"AltGr tapped alone is the Hangul key too",
-       {Down(SDL_SCANCODE_RALT, KMOD_MODE), Up(SDL_SCANCODE_RALT)}, {Byte(' ', 0x02)}},
+       {Down(SDL_SCANCODE_RALT, KMOD_MODE), Up(SDL_SCANCODE_RALT)},
+       {Byte(' ', 0x02)}},
       {"Right Alt held long is still a tap",
        {Down(SDL_SCANCODE_RALT, KMOD_RALT), Repeat(SDL_SCANCODE_RALT, KMOD_RALT), Up(SDL_SCANCODE_RALT)},
        {Byte(' ', 0x02)}},
@@ -119,7 +124,8 @@ TEST(KeyMap, SequencesGiveThePcKeyCodes) {
         Up(SDL_SCANCODE_LSHIFT, KMOD_RALT), Up(SDL_SCANCODE_RALT)},
        {}},
       {"Right Ctrl tapped alone is the Hanja key",
-       {Down(SDL_SCANCODE_RCTRL, KMOD_RCTRL), Up(SDL_SCANCODE_RCTRL)}, {Byte(212)}},
+       {Down(SDL_SCANCODE_RCTRL, KMOD_RCTRL), Up(SDL_SCANCODE_RCTRL)},
+       {Byte(212)}},
       {"Right Ctrl held with a letter is Ctrl",
        {Down(SDL_SCANCODE_RCTRL, KMOD_RCTRL), Down(SDL_SCANCODE_A, KMOD_RCTRL), Up(SDL_SCANCODE_A, KMOD_RCTRL),
         Up(SDL_SCANCODE_RCTRL)},
@@ -155,7 +161,8 @@ TEST(KeyMap, SequencesGiveThePcKeyCodes) {
         Down(SDL_SCANCODE_KP_0), Down(SDL_SCANCODE_KP_PERIOD)},
        {Ext(71), Ext(72), Ext(80), Ext(82), Ext(83)}},
       {"Shift turns Num Lock round", {Down(SDL_SCANCODE_KP_8, KMOD_LSHIFT)}, {Byte('8', 2)}},
-      {"keys without a code", {Down(SDL_SCANCODE_CAPSLOCK), Down(SDL_SCANCODE_LGUI), Down(SDL_SCANCODE_PRINTSCREEN)},
+      {"keys without a code",
+       {Down(SDL_SCANCODE_CAPSLOCK), Down(SDL_SCANCODE_LGUI), Down(SDL_SCANCODE_PRINTSCREEN)},
        {}},
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(c.events), c.expected) << c.name;

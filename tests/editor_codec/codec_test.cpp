@@ -1,6 +1,9 @@
 // The save-file codec against byte fixtures: widths, signs, positions, the
 // end of the file, overlapping entries, and every way a save can fail.
+#include "editor/codec.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,10 +21,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "display/runtime.h"
-#include "editor/codec.h"
 #include "editor/globals.h"
 
 namespace editor {
@@ -59,9 +59,7 @@ class CodecTest : public ::testing::Test {
     }
   }
 
-  void WriteFile(const std::string& bytes) const {
-    std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  void WriteFile(const std::string& bytes) const { std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes; }
   std::string FileBytes() const {
     std::ifstream in(file_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -85,8 +83,8 @@ TEST(ValueWidth, FollowsTheMaximumOnly) {
   const struct {
     std::int32_t max;
     int width;
-  } cases[] = {{0, 1},     {255, 1},   {256, 2},     {32767, 2},       {32768, 4},
-               {65535, 4}, {-1, 4},    {INT32_MAX, 4}, {INT32_MIN, 4}, {1000000, 4}};
+  } cases[] = {{0, 1},     {255, 1}, {256, 2},       {32767, 2},     {32768, 4},
+               {65535, 4}, {-1, 4},  {INT32_MAX, 4}, {INT32_MIN, 4}, {1000000, 4}};
   for (const auto& c : cases) EXPECT_EQ(ValueWidth(c.max), c.width) << "max " << c.max;
 }
 
@@ -97,9 +95,9 @@ TEST_F(CodecTest, ReadsAndWritesEachWidthAndKind) {
     const char* what;
     Entry entry;
     std::string file;
-    std::int32_t number;   // kind 0
-    std::string bytes;     // kind 1 and 3: the table's bytes
-    std::string written;   // the file after writing into a file of zeros as long as `file`
+    std::int32_t number;  // kind 0
+    std::string bytes;    // kind 1 and 3: the table's bytes
+    std::string written;  // the file after writing into a file of zeros as long as `file`
   } cases[] = {
       {"byte 255", {2, 255, 0}, "\x10\xFF\x20"s, 255, "", "\0\xFF\0"s},
       {"byte, max 0", {1, 0, 0}, "\x7F"s, 127, "", "\x7F"s},
@@ -110,11 +108,9 @@ TEST_F(CodecTest, ReadsAndWritesEachWidthAndKind) {
       {"long half past the end", {3, 100000, 0}, "\0\0\x01\x02"s, 0x0201, "", "\0\0\x01\x02\0\0"s},
       {"number beyond the end", {9, 256, 0}, "\x05"s, 0, "", "\0\0\0\0\0\0\0\0\0\0"s},
       {"string inside", {2, 3, 1}, "xabcy"s, 0, "abc", "\0abc\0"s},
-      {"string two bytes before the end", {3, 8, 1}, "xyAB"s, 0, "AB\0\0\0\0\0\0"s,
-       "\0\0AB\0\0\0\0\0\0"s},
+      {"string two bytes before the end", {3, 8, 1}, "xyAB"s, 0, "AB\0\0\0\0\0\0"s, "\0\0AB\0\0\0\0\0\0"s},
       {"string of length 0", {1, 0, 1}, "q"s, 0, "", "\0"s},
-      {"string max above 65535 counts its low 16 bits", {1, 65536 + 2, 1}, "hi!"s, 0, "hi",
-       "hi\0"s},
+      {"string max above 65535 counts its low 16 bits", {1, 65536 + 2, 1}, "hi!"s, 0, "hi", "hi\0"s},
       {"item byte", {4, 99, 3}, "\0\0\0\xC8"s, 0, "\xC8", "\0\0\0\xC8"s},
   };
   for (const auto& c : cases) {
@@ -158,8 +154,16 @@ TEST_F(CodecTest, StringIsPaddedWithZerosAndStaysPadded) {
 TEST_F(CodecTest, NoEditRoundTripLeavesTheFileIdentical) {
   std::string original;
   for (int b = 0; b < 300; ++b) original += static_cast<char>((b * 37 + 11) & 0xFF);
-  Define({{1, 255, 0}, {2, 1000, 0}, {4, -7, 0}, {8, 100000, 0}, {12, 20, 1}, {32, 0, 3},
-          {0, 0, 2}, {40, 255, 3}, {100, 200, 1}, {299, 2, 1}});
+  Define({{1, 255, 0},
+          {2, 1000, 0},
+          {4, -7, 0},
+          {8, 100000, 0},
+          {12, 20, 1},
+          {32, 0, 3},
+          {0, 0, 2},
+          {40, 255, 3},
+          {100, 200, 1},
+          {299, 2, 1}});
   WriteFile(original);
   ReadValues(1);
   WriteValues(1);
@@ -211,8 +215,8 @@ TEST_F(CodecTest, PositionsAtTheLargestValueUseWideOffsets) {
 }
 
 TEST_F(CodecTest, BadPositionsFailWithCode63) {
-  for (const Entry& entry : {Entry{0, 255, 0}, Entry{-1, 256, 0}, Entry{INT32_MIN, 4, 1},
-                             Entry{0, 0, 1}, Entry{0, 1, 3}}) {
+  for (const Entry& entry :
+       {Entry{0, 255, 0}, Entry{-1, 256, 0}, Entry{INT32_MIN, 4, 1}, Entry{0, 0, 1}, Entry{0, 1, 3}}) {
     SCOPED_TRACE(entry.pos);
     Define({entry});
     WriteFile("abcd");

@@ -1,5 +1,7 @@
 // Reading the definition file: number and line fields, counts, the help
 // END line, the item section, and the failures of a damaged file.
+#include "editor/definition.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/runtime.h"
-#include "editor/definition.h"
 #include "editor/globals.h"
 #include "editor/program.h"
 
@@ -30,15 +31,14 @@ struct Definition {
 
   Definition() {
     for (int i = 1; i <= 100; ++i) {
-      entryLines.insert(entryLines.end(), {i <= 3 ? "entry" + std::to_string(i) : "",
-                                           std::to_string(i), "255", "0"});
+      entryLines.insert(entryLines.end(), {i <= 3 ? "entry" + std::to_string(i) : "", std::to_string(i), "255", "0"});
     }
   }
   void AddItems() {
     itemLines.clear();
     for (int k = 1; k <= 256; ++k) {
-      itemLines.insert(itemLines.end(), {k <= 2 ? "item" + std::to_string(k) : "",
-                                         std::to_string(k - 1), "d1", "d2", "d3", "d4"});
+      itemLines.insert(itemLines.end(),
+                       {k <= 2 ? "item" + std::to_string(k) : "", std::to_string(k - 1), "d1", "d2", "d3", "d4"});
     }
   }
   std::vector<std::string> Lines() const {
@@ -71,9 +71,7 @@ class DefinitionTest : public ::testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  void Write(const std::string& bytes) {
-    std::ofstream(editor::DefinitionFileName, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& bytes) { std::ofstream(editor::DefinitionFileName, std::ios::binary) << bytes; }
   // Loads and returns the failure code, or 0 when loading succeeded.
   int Load(const std::string& bytes) {
     Write(bytes);
@@ -95,14 +93,19 @@ TEST_F(DefinitionTest, NumberFieldForms) {
     int pos, max, kind;
   };
   const Case cases[] = {
-      {"12\r\n34\r\n2\r\n", 12, 34, 2},  {"12,34,2\r\n", 12, 34, 2},
-      {"12, 34, 2\r\n", 12, 34, 2},      {"12 34 2\r\n", 12, 34, 2},
-      {"  12 ,34 ,  2  \r\n", 12, 34, 2}, {"12\r34\r2\r", 12, 34, 2},
-      {"\r\n34\r\n2\r\n", 0, 34, 2},     {"-7,+8,-1\r\n", -7, 8, -1},
+      {"12\r\n34\r\n2\r\n", 12, 34, 2},
+      {"12,34,2\r\n", 12, 34, 2},
+      {"12, 34, 2\r\n", 12, 34, 2},
+      {"12 34 2\r\n", 12, 34, 2},
+      {"  12 ,34 ,  2  \r\n", 12, 34, 2},
+      {"12\r34\r2\r", 12, 34, 2},
+      {"\r\n34\r\n2\r\n", 0, 34, 2},
+      {"-7,+8,-1\r\n", -7, 8, -1},
       {"2147483647,-2147483648,32767\r\n", 2147483647, -2147483647 - 1, 32767},
       {"12\r\n\r\n2\r\n", 12, 0, 2},
       // A comma where the digits would stand ends an empty field, read as 0.
-      {",34,2\r\n", 0, 34, 2},          {"12,,2\r\n", 12, 0, 2},
+      {",34,2\r\n", 0, 34, 2},
+      {"12,,2\r\n", 12, 0, 2},
       {"12, ,2\r\n", 12, 0, 2},
   };
   for (const Case& c : cases) {
@@ -137,9 +140,12 @@ TEST_F(DefinitionTest, BadNumbersFail) {
     const char* field;
     int code;
   };
-  const Case cases[] = {{"2147483648", display::Overflow},  {"-2147483649", display::Overflow},
-                        {"99999999999999999999", display::Overflow}, {"abc", display::TypeMismatch},
-                        {"12x", display::TypeMismatch},       {"-", display::TypeMismatch},
+  const Case cases[] = {{"2147483648", display::Overflow},
+                        {"-2147483649", display::Overflow},
+                        {"99999999999999999999", display::Overflow},
+                        {"abc", display::TypeMismatch},
+                        {"12x", display::TypeMismatch},
+                        {"-", display::TypeMismatch},
                         {"&H10", display::TypeMismatch}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -155,8 +161,7 @@ TEST_F(DefinitionTest, BadNumbersFail) {
 TEST_F(DefinitionTest, TruncatedFilesFailWithCode62) {
   const Definition d;
   const std::vector<std::string> lines = d.Lines();
-  for (std::size_t keep : {std::size_t{0}, std::size_t{3}, std::size_t{13}, std::size_t{200},
-                           std::size_t{513}}) {
+  for (std::size_t keep : {std::size_t{0}, std::size_t{3}, std::size_t{13}, std::size_t{200}, std::size_t{513}}) {
     SCOPED_TRACE(keep);
     std::string bytes;
     for (std::size_t i = 0; i < keep; ++i) bytes += lines[i] + "\r\n";
@@ -267,8 +272,7 @@ TEST_F(DefinitionTest, FatalScreenShowsTheCode) {
   const int status = editor::RunProgram();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 2);
-  EXPECT_NE(out.find("Error code -  62 \nMaybe, this program has bug(s) or you make a miss(es).\n"),
-            std::string::npos)
+  EXPECT_NE(out.find("Error code -  62 \nMaybe, this program has bug(s) or you make a miss(es).\n"), std::string::npos)
       << out;
   EXPECT_FALSE(display::InGraphicsMode());
 }

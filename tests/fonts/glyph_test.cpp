@@ -1,10 +1,11 @@
 // Glyph composition from the built-in fonts, compared with the font data.
+#include "hantext/glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "fonts/fonts.h"
-#include "hantext/glyph.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ enum class Pos { Initial, Medial, Final };
 // A stored 32-byte glyph as 16 rows.
 Glyph Stored(std::span<const std::uint8_t> font, std::size_t offset) {
   Glyph g;
-  for (int r = 0; r < 16; ++r) g.rows[r] = static_cast<std::uint16_t>(font[offset + 2 * r] << 8 | font[offset + 2 * r + 1]);
+  for (int r = 0; r < 16; ++r)
+    g.rows[r] = static_cast<std::uint16_t>(font[offset + 2 * r] << 8 | font[offset + 2 * r + 1]);
   return g;
 }
 
@@ -96,13 +98,9 @@ TEST(ComposeGlyph, LoneJamoShowOneNonBlankGlyph) {
   }
 }
 
-TEST(ComposeGlyph, AllFillCodeIsABlankGlyphThatIsDrawn) {
-  EXPECT_TRUE(Blank(Composed(0x8441)));
-}
+TEST(ComposeGlyph, AllFillCodeIsABlankGlyphThatIsDrawn) { EXPECT_TRUE(Blank(Composed(0x8441))); }
 
-TEST(ComposeGlyph, BitFifteenIsNotTested) {
-  EXPECT_EQ(Composed(0x5065).rows, Composed(0xD065).rows);
-}
+TEST(ComposeGlyph, BitFifteenIsNotTested) { EXPECT_EQ(Composed(0x5065).rows, Composed(0xD065).rows); }
 
 TEST(ComposeGlyph, SymbolPage) {
   for (int n : {1, 2, 64, 125, 126, 127}) {
@@ -136,12 +134,11 @@ struct VowelRow {
   int medial, initialNoFinal, initialWithFinal, finalSet;
 };
 const VowelRow kSetTable[] = {
-    {2, 0, 0, 0},  {3, 0, 5, 0},  {4, 0, 5, 2},  {5, 0, 5, 0},  {6, 0, 5, 2},  {7, 0, 5, 1},
-    {10, 0, 5, 2}, {11, 0, 5, 1}, {12, 0, 5, 2}, {13, 1, 6, 3}, {14, 3, 7, 0}, {15, 3, 7, 2},
-    {18, 3, 7, 1}, {19, 1, 6, 3}, {20, 2, 6, 3}, {21, 4, 7, 1}, {22, 4, 7, 2}, {23, 4, 7, 1},
-    {26, 2, 6, 3}, {27, 1, 6, 3}, {28, 3, 7, 1}, {29, 0, 5, 1}, {0, 0, 0, 0},  {1, 0, 0, 0},
-    {8, 0, 0, 0},  {9, 0, 0, 0},  {16, 0, 0, 0}, {17, 0, 0, 0}, {24, 0, 0, 0}, {25, 0, 0, 0},
-    {30, 0, 0, 0}, {31, 0, 0, 0},
+    {2, 0, 0, 0},  {3, 0, 5, 0},  {4, 0, 5, 2},  {5, 0, 5, 0},  {6, 0, 5, 2},  {7, 0, 5, 1},  {10, 0, 5, 2},
+    {11, 0, 5, 1}, {12, 0, 5, 2}, {13, 1, 6, 3}, {14, 3, 7, 0}, {15, 3, 7, 2}, {18, 3, 7, 1}, {19, 1, 6, 3},
+    {20, 2, 6, 3}, {21, 4, 7, 1}, {22, 4, 7, 2}, {23, 4, 7, 1}, {26, 2, 6, 3}, {27, 1, 6, 3}, {28, 3, 7, 1},
+    {29, 0, 5, 1}, {0, 0, 0, 0},  {1, 0, 0, 0},  {8, 0, 0, 0},  {9, 0, 0, 0},  {16, 0, 0, 0}, {17, 0, 0, 0},
+    {24, 0, 0, 0}, {25, 0, 0, 0}, {30, 0, 0, 0}, {31, 0, 0, 0},
 };
 
 int MedialGlyph(int m) {

@@ -64,8 +64,7 @@ TEST_F(Generator, SheetIsAPngOfAllSyllables) {
 }
 
 TEST_F(Generator, MissingUnifontIsReportedByName) {
-  EXPECT_NE(Run("--unifont " + (dir_ / "none.hex").string() + " " + dir_.string() + " 2>" +
-                (dir_ / "err").string()),
+  EXPECT_NE(Run("--unifont " + (dir_ / "none.hex").string() + " " + dir_.string() + " 2>" + (dir_ / "err").string()),
             0);
   const std::vector<char> err = ReadAll(dir_ / "err");
   EXPECT_NE(std::string(err.begin(), err.end()).find("none.hex"), std::string::npos);

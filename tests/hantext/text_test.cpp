@@ -1,6 +1,8 @@
 // Pixel tests of the text output library. Expected pictures are built from
 // the font data itself, pixel by pixel, on a copy of the screen taken before
 // drawing, so the tests hold for any font in the stored layout.
+#include "hantext/text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,6 @@
 #include "display/headless.h"
 #include "fonts/fonts.h"
 #include "hantext/glyph.h"
-#include "hantext/text.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ Rows StoredGlyph(const std::uint8_t* bytes) {
   return rows;
 }
 
-Rows Jamo(std::size_t setOffset, int glyph) {
-  return StoredGlyph(fonts::JamoFont().data() + setOffset + 32u * glyph);
-}
+Rows Jamo(std::size_t setOffset, int glyph) { return StoredGlyph(fonts::JamoFont().data() + setOffset + 32u * glyph); }
 
 Rows Or(Rows a, const Rows& b) {
   for (int r = 0; r < 16; ++r) a[r] |= b[r];
@@ -79,8 +78,7 @@ void ExpectScreen(const Screen& expected) {
     }
   }
   EXPECT_EQ(wrong, 0) << "first wrong pixel at x " << first % 640 << ", y " << first / 640 << ": "
-                      << int(actual[first < 0 ? 0 : first]) << " instead of "
-                      << int(expected[first < 0 ? 0 : first]);
+                      << int(actual[first < 0 ? 0 : first]) << " instead of " << int(expected[first < 0 ? 0 : first]);
 }
 
 class TextTest : public ::testing::Test {
@@ -118,7 +116,8 @@ TEST_F(TextTest, SyllablesAndFillCodesComposeFromTheirJamoSets) {
       {"han", 0xD065, Or(Or(Jamo(InitialSetOffset(5), 19), Jamo(MedialSetOffset(3), 1)), Jamo(FinalSetOffset(0), 4))},
       {"ga", 0x8861, Or(Jamo(InitialSetOffset(0), 1), Jamo(MedialSetOffset(0), 1))},
       {"na", 0x9061, Or(Jamo(InitialSetOffset(0), 3), Jamo(MedialSetOffset(1), 1))},
-      {"gwaeng", 0x89F7, Or(Or(Jamo(InitialSetOffset(7), 1), Jamo(MedialSetOffset(2), 11)), Jamo(FinalSetOffset(2), 21))},
+      {"gwaeng", 0x89F7,
+       Or(Or(Jamo(InitialSetOffset(7), 1), Jamo(MedialSetOffset(2), 11)), Jamo(FinalSetOffset(2), 21))},
       {"all fill", 0x8441, Rows{}},
       {"lone a", 0x8461, Jamo(MedialSetOffset(1), 1)},
       {"lone g", 0x8841, Jamo(InitialSetOffset(0), 1)},
@@ -144,7 +143,9 @@ TEST_F(TextTest, SymbolsAndEmptyCodesTakeSixteenPixels) {
   hantext::SetTextPosition(100, 0);
   Screen expected = Snapshot();
   // Symbol 1, then three codes that draw nothing, not even background.
-  hantext::PrintText("\xD4\x81\xD4\x41\xD8\x41\xB0\x20" "A");
+  hantext::PrintText(
+      "\xD4\x81\xD4\x41\xD8\x41\xB0\x20"
+      "A");
   Paint(expected, 0, 100, Symbol(1), 16, 15, 4);
   Paint(expected, 64, 100, SingleByte('A'), 8, 15, 4);
   ExpectScreen(expected);
@@ -182,8 +183,9 @@ TEST_F(TextTest, ShiftFourStraddlesByteColumns) {
   Screen expected = Snapshot();
   hantext::PrintText("\xD0\x65");
   // Left half x 20..27, right half x 28..35; x 19 and 36 untouched.
-  Paint(expected, 20, 0, Or(Or(Jamo(fonts::InitialSetOffset(5), 19), Jamo(fonts::MedialSetOffset(3), 1)),
-                             Jamo(fonts::FinalSetOffset(0), 4)),
+  Paint(expected, 20, 0,
+        Or(Or(Jamo(fonts::InitialSetOffset(5), 19), Jamo(fonts::MedialSetOffset(3), 1)),
+           Jamo(fonts::FinalSetOffset(0), 4)),
         16, 12, 0);
   ExpectScreen(expected);
 }
@@ -202,8 +204,8 @@ TEST_F(TextTest, BackgroundFollowsTheOpaqueFlag) {
     Screen expected = Snapshot();
     hantext::PrintText("W\x88\x61");
     Paint(expected, 300, 200, SingleByte('W'), 8, 10, c.painted);
-    Paint(expected, 308, 200, Or(Jamo(fonts::InitialSetOffset(0), 1), Jamo(fonts::MedialSetOffset(0), 1)), 16,
-          10, c.painted);
+    Paint(expected, 308, 200, Or(Jamo(fonts::InitialSetOffset(0), 1), Jamo(fonts::MedialSetOffset(0), 1)), 16, 10,
+          c.painted);
     ExpectScreen(expected);
   }
 }
@@ -223,7 +225,10 @@ TEST_F(TextTest, LeadByteTakesAnAsciiByteAsItsSecondByte) {
   hantext::SetOpaqueBackground(1);
   hantext::SetTextPosition(0, 0);
   Screen expected = Snapshot();
-  hantext::PrintText("\x88" "A" "B");  // 0x8841, a lone initial, then B
+  hantext::PrintText(
+      "\x88"
+      "A"
+      "B");  // 0x8841, a lone initial, then B
   Paint(expected, 0, 0, Jamo(fonts::InitialSetOffset(0), 1), 16, 7, 0);
   Paint(expected, 16, 0, SingleByte('B'), 8, 7, 0);
   ExpectScreen(expected);
@@ -275,7 +280,9 @@ TEST_F(TextTest, SingleByteModeDrawsEveryByteAlone) {
   hantext::SetSingleByteMode(1);
   hantext::SetTextPosition(300, 100);
   Screen expected = Snapshot();
-  hantext::PrintText("\xB0\xA1" "A");
+  hantext::PrintText(
+      "\xB0\xA1"
+      "A");
   Paint(expected, 100, 300, SingleByte(0xB0), 8, 7, 0);
   Paint(expected, 108, 300, SingleByte(0xA1), 8, 7, 0);
   Paint(expected, 116, 300, SingleByte('A'), 8, 7, 0);
@@ -307,10 +314,14 @@ TEST_F(TextTest, NothingIsWrittenPastTheLastRow) {
   const Rows han = Or(Or(Jamo(fonts::InitialSetOffset(5), 19), Jamo(fonts::MedialSetOffset(3), 1)),
                       Jamo(fonts::FinalSetOffset(0), 4));
   const Case cases[] = {
-      {470, 600, "\xD0\x65\xD4\x81" "A"},  // partly below row 479
-      {479, 636, "\xD0\x65\xD4\x81" "A"},  // from the last row on
-      {464, 624, "\xD0\x65"},              // ends on the last pixel
-      {819, 120, "\xD0\x65"},              // offset 65535, wholly past the screen
+      {470, 600,
+       "\xD0\x65\xD4\x81"
+       "A"},  // partly below row 479
+      {479, 636,
+       "\xD0\x65\xD4\x81"
+       "A"},                   // from the last row on
+      {464, 624, "\xD0\x65"},  // ends on the last pixel
+      {819, 120, "\xD0\x65"},  // offset 65535, wholly past the screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "y " << c.y << ", x " << c.x);

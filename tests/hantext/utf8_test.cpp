@@ -1,12 +1,12 @@
 // UTF-8 <-> Johab, checked against the C library's own JOHAB converter.
+#include "hantext/utf8.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include "hantext/utf8.h"
 
 namespace {
 
@@ -112,10 +112,13 @@ TEST(Utf8Johab, RejectsWhatItCannotConvertNamingWhereItIs) {
       {hantext::Utf8ToJohab, "\xE3\x85\xA4", {"U+3164", "byte offset 0"}},    // the Hangul filler
       {hantext::Utf8ToJohab, "\xC3\xA9", {"U+00E9"}},
       {hantext::Utf8ToJohab, "x\xC3", {"cut off", "byte offset 1"}},
-      {hantext::Utf8ToJohab, "\xC0\xAF", {"0xC0", "byte offset 0"}},   // overlong slash
+      {hantext::Utf8ToJohab, "\xC0\xAF", {"0xC0", "byte offset 0"}},    // overlong slash
       {hantext::Utf8ToJohab, "\xED\xA0\x80", {"invalid", "offset 0"}},  // a surrogate
       {hantext::Utf8ToJohab, "\xEA\xB0", {"cut off"}},
-      {hantext::Utf8ToJohab, "\xEA" "A", {"0x41", "byte offset 1"}},
+      {hantext::Utf8ToJohab,
+       "\xEA"
+       "A",
+       {"0x41", "byte offset 1"}},
       {hantext::JohabToUtf8, "ab\x88", {"0x88", "end", "byte offset 2"}},
       {hantext::JohabToUtf8, "\x84\x41", {"0x8441"}},  // all fill codes
       {hantext::JohabToUtf8, "\x84\x42", {"0x8442"}},  // a lone final that is also an initial

@@ -26,9 +26,7 @@ constexpr int Backdrop = 6;
 
 std::string J(std::string_view utf8) { return hantext::Utf8ToJohab(utf8); }
 
-std::vector<std::uint8_t> Screen() {
-  return {display::Pixels(), display::Pixels() + display::ScreenPixels};
-}
+std::vector<std::uint8_t> Screen() { return {display::Pixels(), display::Pixels() + display::ScreenPixels}; }
 
 class LineEditorTest : public ::testing::Test {
  protected:
@@ -55,8 +53,8 @@ class LineEditorTest : public ::testing::Test {
   }
 
   void UseKeys(std::string_view script) {
-    backend_ = std::make_unique<display::HeadlessBackend>(
-        display::ParseScript(script, "test"), [this](const std::string& name) { shots_[name] = Screen(); });
+    backend_ = std::make_unique<display::HeadlessBackend>(display::ParseScript(script, "test"),
+                                                          [this](const std::string& name) { shots_[name] = Screen(); });
     display::UseBackend(backend_.get());
   }
 
@@ -135,37 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, Editing,
     ::testing::Values(
         // Cursor movement over 가나: positions 5, 3, 1 and back.
-        EditCase{"가나", "Left \"x\" Enter", "가x나"},
-        EditCase{"가나", "Left Left \"x\" Enter", "x가나"},
+        EditCase{"가나", "Left \"x\" Enter", "가x나"}, EditCase{"가나", "Left Left \"x\" Enter", "x가나"},
         EditCase{"가나", "Left Left Left \"x\" Enter", "x가나"},
         EditCase{"가나", "Left Left Right \"x\" Enter", "가x나"},
         EditCase{"가나", "Home Right Right Right \"x\" Enter", "가나x"},
-        EditCase{"가나", "Home End \"x\" Enter", "가나x"},
-        EditCase{"a", "Left \"x\" Enter", "ax"},
+        EditCase{"가나", "Home End \"x\" Enter", "가나x"}, EditCase{"a", "Left \"x\" Enter", "ax"},
         // Backspace and Delete over one- and two-byte characters.
-        EditCase{"가a", "Backspace Enter", "가"},
-        EditCase{"a가", "Backspace Enter", "a"},
-        EditCase{"가나", "Left Backspace Enter", "나"},
-        EditCase{"a", "Home Backspace Enter", ""},
-        EditCase{"ab", "Home Backspace Enter", "ab"},
-        EditCase{"가나", "Home Delete Enter", "나"},
-        EditCase{"가a", "Home Right Delete Enter", "가"},
-        EditCase{"ab", "Delete Enter", "ab"},
+        EditCase{"가a", "Backspace Enter", "가"}, EditCase{"a가", "Backspace Enter", "a"},
+        EditCase{"가나", "Left Backspace Enter", "나"}, EditCase{"a", "Home Backspace Enter", ""},
+        EditCase{"ab", "Home Backspace Enter", "ab"}, EditCase{"가나", "Home Delete Enter", "나"},
+        EditCase{"가a", "Home Right Delete Enter", "가"}, EditCase{"ab", "Delete Enter", "ab"},
         EditCase{"ab", "Home Delete Delete Delete Enter", ""},
         // Insert mode: a full text drops typed text, Tab fills the room.
-        EditCase{"abcde", "\"x\" Home \"y\" Enter", "abcde", 5},
-        EditCase{"ab", "Tab Enter", "ab   ", 5},
-        EditCase{"ab", "Home Tab Enter", "        ab", 20},
-        EditCase{"ab", "Space \"c\" Enter", "ab c"},
+        EditCase{"abcde", "\"x\" Home \"y\" Enter", "abcde", 5}, EditCase{"ab", "Tab Enter", "ab   ", 5},
+        EditCase{"ab", "Home Tab Enter", "        ab", 20}, EditCase{"ab", "Space \"c\" Enter", "ab c"},
         // Overwrite mode.
-        EditCase{"가나", "Insert Home \"x\" Enter", "x 나"},
-        EditCase{"abc", "Insert Home \"x\" Enter", "xbc"},
-        EditCase{"abc", "Insert Left \"x\" Enter", "abcx"},
-        EditCase{"abc", "Insert Home Tab \"x\" Enter", "   x", 5},
+        EditCase{"가나", "Insert Home \"x\" Enter", "x 나"}, EditCase{"abc", "Insert Home \"x\" Enter", "xbc"},
+        EditCase{"abc", "Insert Left \"x\" Enter", "abcx"}, EditCase{"abc", "Insert Home Tab \"x\" Enter", "   x", 5},
         EditCase{"abcde", "Insert Left \"xy\" Enter", "abcde", 5},
         // Alt+B brings back the starting text, cursor after it.
-        EditCase{"ab", "\"cd\" Alt+B \"x\" Enter", "abx"},
-        EditCase{"", "\"cd\" Alt+B \"x\" Enter", "cdx"},
+        EditCase{"ab", "\"cd\" Alt+B \"x\" Enter", "abx"}, EditCase{"", "\"cd\" Alt+B \"x\" Enter", "cdx"},
         // Other extended keys are ignored.
         EditCase{"ab", "F1 F12 ext:59 \"c\" Enter", "abc"},
         // A starting text longer than the field: typed text is dropped until
@@ -188,26 +175,25 @@ TEST_P(HangulEditing, GivesText) {
   EXPECT_EQ(Edit(J(c.utf8Start), c.script, c.maxLength).returned, J(c.utf8Result)) << c.script;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, HangulEditing,
-    ::testing::Values(
-        HangulCase{"", "\"dkssudgktpdy\" Enter", "안녕하세요"},
-        HangulCase{"", "\"gks\" Backspace Backspace \"l\" Enter", "히"},
-        HangulCase{"", "\"gks\" Space Backspace \"k\" Enter", "한ㅏ"},
-        // A syllable is composed inside a full text but dropped when done.
-        HangulCase{"abcde", "Home \"rk\" Enter", "abcde", 5},
-        // Two-byte characters with one byte of room left are dropped.
-        HangulCase{"abcd", "Home \"rk\" Enter", "abcd", 5},
-        HangulCase{"abcd", "Insert Left \"rk\" Shift+Space Backspace Enter", "abd", 5},
-        // Overwriting with a syllable.
-        HangulCase{"a가", "Insert Home \"sk\" Enter", "나 "},
-        HangulCase{"개개", "Insert Home \"sk\" Enter", "나개"},
-        HangulCase{"가나", "Insert Home \"sk\" Enter", "나나"},
-        // Shift+Space hands over the syllable first, then switches to Latin.
-        HangulCase{"", "\"rk\" Shift+Space \"rk\" Enter", "가rk"},
-        HangulCase{"", "\"rk\" Alt+Space \"r\" Alt+Space \"k\" Enter", "가rㅏ"},
-        // Letters typed at the field's last cell are ignored.
-        HangulCase{"abc", "\"rk\" Enter", "abc", 4}));
+INSTANTIATE_TEST_SUITE_P(Keys, HangulEditing,
+                         ::testing::Values(HangulCase{"", "\"dkssudgktpdy\" Enter", "안녕하세요"},
+                                           HangulCase{"", "\"gks\" Backspace Backspace \"l\" Enter", "히"},
+                                           HangulCase{"", "\"gks\" Space Backspace \"k\" Enter", "한ㅏ"},
+                                           // A syllable is composed inside a full text but dropped when done.
+                                           HangulCase{"abcde", "Home \"rk\" Enter", "abcde", 5},
+                                           // Two-byte characters with one byte of room left are dropped.
+                                           HangulCase{"abcd", "Home \"rk\" Enter", "abcd", 5},
+                                           HangulCase{"abcd", "Insert Left \"rk\" Shift+Space Backspace Enter", "abd",
+                                                      5},
+                                           // Overwriting with a syllable.
+                                           HangulCase{"a가", "Insert Home \"sk\" Enter", "나 "},
+                                           HangulCase{"개개", "Insert Home \"sk\" Enter", "나개"},
+                                           HangulCase{"가나", "Insert Home \"sk\" Enter", "나나"},
+                                           // Shift+Space hands over the syllable first, then switches to Latin.
+                                           HangulCase{"", "\"rk\" Shift+Space \"rk\" Enter", "가rk"},
+                                           HangulCase{"", "\"rk\" Alt+Space \"r\" Alt+Space \"k\" Enter", "가rㅏ"},
+                                           // Letters typed at the field's last cell are ignored.
+                                           HangulCase{"abc", "\"rk\" Enter", "abc", 4}));
 
 TEST_F(LineEditorTest, NumberFieldNeverReachesHangul) {
   hinput::SetInputMode(1);

@@ -47,8 +47,8 @@ class ComposeTest : public ::testing::Test {
   }
 
   // Calls ComposeKey until the keys run out; returns every non-empty result.
-  std::vector<std::string> Run(std::string_view script, std::int16_t maxLength = 20,
-                               std::int16_t cursor = 4, std::int16_t field = 2) {
+  std::vector<std::string> Run(std::string_view script, std::int16_t maxLength = 20, std::int16_t cursor = 4,
+                               std::int16_t field = 2) {
     Keys(script);
     std::vector<std::string> results;
     try {

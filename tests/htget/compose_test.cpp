@@ -27,45 +27,33 @@ INSTANTIATE_TEST_SUITE_P(
     Transitions, StrokeTable,
     ::testing::Values(
         // A final moves on to the next syllable, a compound final splits.
-        StrokeCase{"\"gksk\"", {J("하")}, J("나")},
-        StrokeCase{"\"ekfrk\"", {J("달")}, J("가")},
-        StrokeCase{"\"rkqtl\"", {J("갑")}, J("시")},
-        StrokeCase{"\"dkswk\"", {J("안")}, J("자")},
+        StrokeCase{"\"gksk\"", {J("하")}, J("나")}, StrokeCase{"\"ekfrk\"", {J("달")}, J("가")},
+        StrokeCase{"\"rkqtl\"", {J("갑")}, J("시")}, StrokeCase{"\"dkswk\"", {J("안")}, J("자")},
         StrokeCase{"\"tkfa\"", {}, J("삶")},
         // No compound final after a compound vowel.
-        StrokeCase{"\"rhkfr\"", {J("괄")}, J("ㄱ")},
-        StrokeCase{"\"dnpfr\"", {J("웰")}, J("ㄱ")},
+        StrokeCase{"\"rhkfr\"", {J("괄")}, J("ㄱ")}, StrokeCase{"\"dnpfr\"", {J("웰")}, J("ㄱ")},
         StrokeCase{"\"rhkd\"", {}, J("광")},
         // Doubled initials, typed twice or with Shift.
-        StrokeCase{"\"rr\"", {}, J("ㄲ")},
-        StrokeCase{"\"rR\"", {}, J("ㄲ")},
-        StrokeCase{"\"R\"", {}, J("ㄲ")},
-        StrokeCase{"\"Rr\"", {J("ㄲ")}, J("ㄱ")},
-        StrokeCase{"\"ss\"", {J("ㄴ")}, J("ㄴ")},
+        StrokeCase{"\"rr\"", {}, J("ㄲ")}, StrokeCase{"\"rR\"", {}, J("ㄲ")}, StrokeCase{"\"R\"", {}, J("ㄲ")},
+        StrokeCase{"\"Rr\"", {J("ㄲ")}, J("ㄱ")}, StrokeCase{"\"ss\"", {J("ㄴ")}, J("ㄴ")},
         StrokeCase{"\"Rkr\"", {}, J("깍")},
         // ㄸ ㅃ ㅉ cannot close a syllable.
-        StrokeCase{"\"gkE\"", {J("하")}, J("ㄸ")},
-        StrokeCase{"\"gkEk\"", {J("하")}, J("따")},
+        StrokeCase{"\"gkE\"", {J("하")}, J("ㄸ")}, StrokeCase{"\"gkEk\"", {J("하")}, J("따")},
         StrokeCase{"\"dkQ\"", {J("아")}, J("ㅃ")},
         // ㅆ and ㄲ can.
         StrokeCase{"\"dlT\"", {}, J("있")},
         // Vowels: compounds, lone vowels, vowels that do not combine.
-        StrokeCase{"\"hk\"", {}, J("ㅘ")},
-        StrokeCase{"\"kk\"", {J("ㅏ")}, J("ㅏ")},
-        StrokeCase{"\"rkk\"", {J("가")}, J("ㅏ")},
-        StrokeCase{"\"dml\"", {}, J("의")},
+        StrokeCase{"\"hk\"", {}, J("ㅘ")}, StrokeCase{"\"kk\"", {J("ㅏ")}, J("ㅏ")},
+        StrokeCase{"\"rkk\"", {J("가")}, J("ㅏ")}, StrokeCase{"\"dml\"", {}, J("의")},
         StrokeCase{"\"ksk\"", {J("ㅏ")}, J("나")},
         // Shift for ㅒ ㅖ.
         StrokeCase{"\"dO\" \"dP\"", {J("얘")}, J("예")},
         // Caps Lock plays no part: upper-case letters without Shift.
         StrokeCase{"CapsLock \"rk\"", {}, J("가")},
         // Keys that finish a syllable come back on the next call.
-        StrokeCase{"\"gks\" Space", {J("한"), " "}, ""},
-        StrokeCase{"\"gks\" Enter", {J("한"), "\r"}, ""},
-        StrokeCase{"\"gks\" Tab", {J("한"), "\t"}, ""},
-        StrokeCase{"\"gks\" Esc", {J("한"), "\x1b"}, ""},
-        StrokeCase{"\"gks1\"", {J("한"), "1"}, ""},
-        StrokeCase{"\"gks\" Left", {J("한"), std::string("\0K", 2)}, ""},
+        StrokeCase{"\"gks\" Space", {J("한"), " "}, ""}, StrokeCase{"\"gks\" Enter", {J("한"), "\r"}, ""},
+        StrokeCase{"\"gks\" Tab", {J("한"), "\t"}, ""}, StrokeCase{"\"gks\" Esc", {J("한"), "\x1b"}, ""},
+        StrokeCase{"\"gks1\"", {J("한"), "1"}, ""}, StrokeCase{"\"gks\" Left", {J("한"), std::string("\0K", 2)}, ""},
         StrokeCase{"Space Left", {" ", std::string("\0K", 2)}, ""},
         // A high key other than 212 finishes the syllable and is lost.
         StrokeCase{"\"gk\" byte:200 \"1\"", {J("하"), "1"}, ""},
@@ -75,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"\"gks\" Home Backspace", {J("한"), std::string("\0G", 2), "\b"}, ""},
         StrokeCase{"\"gks\" \".\" Backspace", {J("한"), ".", "\b"}, ""},
         // A doubled initial starts the history afresh.
-        StrokeCase{"\"rr\" Backspace", {}, ""},
-        StrokeCase{"\"rr\" Backspace Backspace", {"\b"}, ""},
+        StrokeCase{"\"rr\" Backspace", {}, ""}, StrokeCase{"\"rr\" Backspace Backspace", {"\b"}, ""},
         // In the new syllable Backspace goes back to the lone consonant.
         StrokeCase{"\"gksk\" Backspace", {J("하")}, J("ㄴ")},
         StrokeCase{"\"gksk\" Backspace Backspace Backspace", {J("하"), "\b"}, ""},

@@ -28,8 +28,7 @@ TEST(AgainstLibhangul, DictionaryWordsComposeAlike) {
   display::UseBackend(&backend);
   twoset::PrepareComposeKey();
 
-  std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"),
-                                                                              hangul_ic_delete);
+  std::unique_ptr<HangulInputContext, void (*)(HangulInputContext*)> context(hangul_ic_new("2"), hangul_ic_delete);
   ASSERT_TRUE(context);
   long agree = 0, asWritten = 0;
   for (const twoset::Word& word : compared) {
@@ -39,8 +38,8 @@ TEST(AgainstLibhangul, DictionaryWordsComposeAlike) {
     agree += ours == theirs;
     asWritten += ours == word.utf8;
   }
-  std::printf("words compared %zu, agreeing %ld, composed as written %ld, left out by design %ld\n",
-              compared.size(), agree, asWritten, left);
+  std::printf("words compared %zu, agreeing %ld, composed as written %ld, left out by design %ld\n", compared.size(),
+              agree, asWritten, left);
   RecordProperty("compared", static_cast<int>(compared.size()));
   RecordProperty("agreeing", static_cast<int>(agree));
 }

@@ -18,17 +18,14 @@ namespace fs = std::filesystem;
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zarn-replay-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("zarn-replay-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "shots");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
+  void Put(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
   std::string Get(const std::string& name) {
     std::ifstream in(dir_ / name, std::ios::binary);
     std::ostringstream s;
@@ -40,8 +37,8 @@ class ReplayTest : public ::testing::Test {
   }
   // Runs the harness in the scratch directory; returns its exit status.
   int Run(const std::string& arguments) {
-    const std::string command = "cd '" + dir_.string() + "' && '" + ZARN_REPLAY + "' " + arguments +
-                                " >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" + ZARN_REPLAY + "' " + arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -1,11 +1,12 @@
 // The entry browser: list and detail panels, the cursor's moves, scrolls and
 // wrap-arounds, the detail of every kind, and S, P and Esc.
-#include <string>
-#include <vector>
+#include "editor/browser.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/browser.h"
+#include <string>
+#include <vector>
+
 #include "editor/globals.h"
 #include "screen_check.h"
 
@@ -106,8 +107,9 @@ TEST_F(BrowserTest, OneEntryWrapsOntoItself) {
 
 TEST_F(BrowserTest, SixteenEntriesNeverScroll) {
   Define(16);
-  const RunResult run = RunReplay(game_, "Enter shot:start Up shot:last Down shot:first Down Down shot:third Up "
-                                         "shot:second Esc");
+  const RunResult run = RunReplay(game_,
+                                  "Enter shot:start Up shot:last Down shot:first Down Down shot:third Up "
+                                  "shot:second Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.shots.at("first"), run.shots.at("start"));
   Show(run.shots.at("last"));
@@ -122,9 +124,9 @@ TEST_F(BrowserTest, SixteenEntriesNeverScroll) {
 
 TEST_F(BrowserTest, SeventeenEntriesScrollByOneRowAndWrap) {
   Define(17);
-  const RunResult run = RunReplay(
-      game_, "Enter shot:start " + Keys("Down", 15) + "shot:e16 Down shot:e17 Down shot:wrap1 Up shot:wrap17 Up " +
-                 "shot:e16up " + Keys("Up", 14) + "shot:e2 Up shot:e1 Esc");
+  const RunResult run = RunReplay(game_, "Enter shot:start " + Keys("Down", 15) +
+                                             "shot:e16 Down shot:e17 Down shot:wrap1 Up shot:wrap17 Up " +
+                                             "shot:e16up " + Keys("Up", 14) + "shot:e2 Up shot:e1 Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   Show(run.shots.at("e16"));
   ExpectList(1, 16, 17);
@@ -158,8 +160,9 @@ TEST_F(BrowserTest, HundredEntriesWrapToTheLastSixteen) {
 
 TEST_F(BrowserTest, OtherKeysDoNothing) {
   Define(17);
-  const RunResult run = RunReplay(game_, "Enter Down shot:before byte:97 byte:65 \"xyzQ\" F2 F10 Left Right Home "
-                                         "End Insert Delete Tab Backspace Space byte:212 shot:after Esc");
+  const RunResult run = RunReplay(game_,
+                                  "Enter Down shot:before byte:97 byte:65 \"xyzQ\" F2 F10 Left Right Home "
+                                  "End Insert Delete Tab Backspace Space byte:212 shot:after Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.shots.at("after"), run.shots.at("before"));
   EXPECT_EQ(game_.Read("DATA1.SAV").size(), 17u);
@@ -185,7 +188,8 @@ TEST_F(BrowserTest, PDropsUnsavedValuesAndSIsKept) {
   const auto edit = [](const std::string& name) {
     if (name == "edit") editor::ValueByte(1) = "\x63";
   };
-  const RunResult dropped = RunInProcess(game_, "shot:menu Enter shot:edit \"P\" shot:again Enter shot:values Esc", edit);
+  const RunResult dropped =
+      RunInProcess(game_, "shot:menu Enter shot:edit \"P\" shot:again Enter shot:values Esc", edit);
   EXPECT_EQ(dropped.status, 0);
   EXPECT_EQ(dropped.shots.at("again"), dropped.shots.at("menu"));
   Show(dropped.shots.at("values"));
@@ -201,9 +205,8 @@ TEST_F(BrowserTest, PDropsUnsavedValuesAndSIsKept) {
 
 TEST_F(BrowserTest, EscEndsInTextModeWithoutSaving) {
   Define(3);
-  const RunResult run = RunInProcess(game_, "Enter shot:edit Esc", [](const std::string&) {
-    editor::ValueByte(2) = "!";
-  });
+  const RunResult run =
+      RunInProcess(game_, "Enter shot:edit Esc", [](const std::string&) { editor::ValueByte(2) = "!"; });
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(run.graphicsAtEnd);
   EXPECT_EQ(game_.Read("DATA1.SAV"), "efg");
@@ -213,7 +216,8 @@ TEST_F(BrowserTest, EscEndsInTextModeWithoutSaving) {
 TEST_F(BrowserTest, NoEntriesShowsAnEmptyListAndTakesOnlyPAndEsc) {
   game_.Definition(DefinitionSource({}));
   game_.Write("DATA1.SAV", "keep");
-  const RunResult run = RunReplay(game_, "shot:menu Enter shot:empty Up Down \"Ss\" Enter F1 shot:same \"p\" shot:back Esc");
+  const RunResult run =
+      RunReplay(game_, "shot:menu Enter shot:empty Up Down \"Ss\" Enter F1 shot:same \"p\" shot:back Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.shots.at("same"), run.shots.at("empty"));
   EXPECT_EQ(run.shots.at("back"), run.shots.at("menu"));
@@ -269,17 +273,16 @@ TEST(BrowserDetail, ShowsKindMaximumAndValue) {
       {"empty string", 1, 0, [] { editor::ValueText(1) = ""; }, "문자열", "0자", bracketed("", 40)},
       // Longer values show what fits in the value line, in whole characters,
       // and leave the panel's frame and the screen around it alone.
-      {"string longer than the value line", 1, 100, [] { editor::ValueText(1) = std::string(100, 'a'); },
-       "문자열", "100자",
+      {"string longer than the value line", 1, 100, [] { editor::ValueText(1) = std::string(100, 'a'); }, "문자열",
+       "100자",
        [bracketed] {
          bracketed(std::string(36, 'a'), 76)();
          EXPECT_TRUE(BoxIs(613, 84, 613, 189, White));
          EXPECT_TRUE(BoxIs(618, 80, 639, 479, Black));  // nothing else was drawn here
          EXPECT_TRUE(BoxIs(296, 176, 600, 188, Brown));
        }},
-      {"cut before a two-byte character", 1, 40,
-       [] { editor::ValueText(1) = std::string(35, 'a') + J("가나"); }, "문자열", "40자",
-       bracketed(std::string(35, 'a'), 75)},
+      {"cut before a two-byte character", 1, 40, [] { editor::ValueText(1) = std::string(35, 'a') + J("가나"); },
+       "문자열", "40자", bracketed(std::string(35, 'a'), 75)},
       {"reference", 2, 77, [] {}, "참조  ", "*", [] { EXPECT_TRUE(ShowsText(65, 10, Yellow, Brown, " * ")); }},
       {"item byte 0", 3, 0, [] { editor::ValueItem(1) = std::string(1, '\0'); }, "아이템", "*",
        bracketed(Padded("First item", 30), 70)},

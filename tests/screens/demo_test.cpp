@@ -1,12 +1,12 @@
 // The demo game as built: its ZARN.CFG loads with every kind of entry and a
 // full item table in code order, and its save files hold the values that
 // examples/demo/layout.md lists.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "editor/codec.h"
 #include "editor/globals.h"
@@ -71,11 +71,23 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
     std::int32_t numbers[12];  // entries 3..11 and 21, 22 in order, 12 = fame
     unsigned char items[7];
   } saves[] = {
-      {1, "한별", "Tori", "성문 앞에서 쉬는 중", {12, 230, 300, 85, 40, 35, 17, 15230, 48210, 3, 754, 120},
+      {1,
+       "한별",
+       "Tori",
+       "성문 앞에서 쉬는 중",
+       {12, 230, 300, 85, 40, 35, 17, 15230, 48210, 3, 754, 120},
        {0x25, 0x63, 0x74, 0x85, 0xB6, 0xD2, 0x00}},
-      {2, "달이", "Mimi", "여행을 떠난다", {1, 50, 50, 10, 12, 10, 5, 100, 0, 0, 3, 0},
+      {2,
+       "달이",
+       "Mimi",
+       "여행을 떠난다",
+       {1, 50, 50, 10, 12, 10, 5, 100, 0, 0, 3, 0},
        {0x01, 0x61, 0x00, 0x81, 0x00, 0xD0, 0xD0}},
-      {4, "서리별", "Tori", "탑 꼭대기 서리 용 앞", {99, 999, 999, 500, 255, 230, 99, 100000, 9999999, 9, 32767, -3500},
+      {4,
+       "서리별",
+       "Tori",
+       "탑 꼭대기 서리 용 앞",
+       {99, 999, 999, 500, 255, 230, 99, 100000, 9999999, 9, 32767, -3500},
        {0xFF, 0x6F, 0x7E, 0x8F, 0xCA, 0xDF, 0xFB}},
   };
   ASSERT_EQ(RunInProcess(game_, "Esc").status, 0);
@@ -93,7 +105,8 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
     EXPECT_EQ(editor::ValueText(1), padded(save.hero, 10));
     EXPECT_EQ(editor::ValueText(2), padded(save.companion, 8));
     EXPECT_EQ(editor::ValueText(23), padded(save.diary, 20));
-    for (int k = 0; k < 12; ++k) EXPECT_EQ(editor::NumberValue(numberEntries[k]), save.numbers[k]) << "entry " << numberEntries[k];
+    for (int k = 0; k < 12; ++k)
+      EXPECT_EQ(editor::NumberValue(numberEntries[k]), save.numbers[k]) << "entry " << numberEntries[k];
     for (int k = 0; k < 7; ++k) {
       EXPECT_EQ(static_cast<unsigned char>(editor::ValueItem(14 + k).str()[0]), save.items[k]) << "entry " << 14 + k;
     }
@@ -103,8 +116,9 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
 }
 
 TEST_F(DemoTest, OpensInTheBrowserThroughTheReplayHarness) {
-  const RunResult run = RunReplay(game_, "Enter shot:browser Down Down Down Down Down Down Down Down Down Down "
-                                         "Down shot:fame \"p\" Down Down Down Enter shot:late Esc");
+  const RunResult run = RunReplay(game_,
+                                  "Enter shot:browser Down Down Down Down Down Down Down Down Down Down "
+                                  "Down shot:fame \"p\" Down Down Down Enter shot:late Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   Show(run.shots.at("fame"));
   EXPECT_TRUE(ShowsText(65, 10, 14, 6, " 120"));

@@ -1,13 +1,14 @@
 // The main screen's frame, the save-slot menu, its status line and the
 // missing-file popup, pixel by pixel, mostly as a user meets them through
 // zarnedit-replay.
-#include <filesystem>
-#include <string>
+#include "editor/main_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "editor/globals.h"
-#include "editor/main_screen.h"
 #include "screen_check.h"
 
 namespace screens {
@@ -15,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Grey = 7, Black = 0, White = 15, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5,
-              DarkGrey = 8, Yellow = 14;
+constexpr int Grey = 7, Black = 0, White = 15, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, DarkGrey = 8,
+              Yellow = 14;
 
 const std::string Title = J("시험용 게임");
 const std::string NoSave = J("세이브 화일이 없습니다.");
@@ -120,8 +121,9 @@ TEST_F(MenuTest, FrameIsDrawnPixelForPixel) {
 }
 
 TEST_F(MenuTest, HighlightWrapsAndStatusFollowsTheFiles) {
-  const RunResult run = RunReplay(game_, "shot:first Up shot:dos Down shot:back Down shot:missing Down shot:dir "
-                                   "Up Up Up Up shot:ten Esc");
+  const RunResult run = RunReplay(game_,
+                                  "shot:first Up shot:dos Down shot:back Down shot:missing Down shot:dir "
+                                  "Up Up Up Up shot:ten Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.shots.at("back"), run.shots.at("first"));
 
@@ -143,8 +145,9 @@ TEST_F(MenuTest, HighlightWrapsAndStatusFollowsTheFiles) {
 }
 
 TEST_F(MenuTest, MissingFilePopupBeepsAndRestoresTheScreenExactly) {
-  const RunResult run = RunReplay(game_, "Down shot:before Enter shot:popup byte:97 shot:after "
-                                   "Down Enter shot:dirpopup Space shot:dirafter Esc");
+  const RunResult run = RunReplay(game_,
+                                  "Down shot:before Enter shot:popup byte:97 shot:after "
+                                  "Down Enter shot:dirpopup Space shot:dirafter Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "beep\nbeep\n");
   EXPECT_EQ(run.shots.at("after"), run.shots.at("before"));
@@ -199,9 +202,10 @@ TEST_F(MenuTest, FileTestRunsAgainAtEnter) {
   Show(gone.shots.at("popup"));
   EXPECT_TRUE(BoxIs(24, 208, 608, 210, Red));
 
-  const RunResult created = RunInProcess(game_, "Down shot:create Enter shot:browser Esc", [this](const std::string& name) {
-    if (name == "create") game_.Write("DATA2.SAV", "xyz");
-  });
+  const RunResult created =
+      RunInProcess(game_, "Down shot:create Enter shot:browser Esc", [this](const std::string& name) {
+        if (name == "create") game_.Write("DATA2.SAV", "xyz");
+      });
   EXPECT_EQ(created.status, 0);
   Show(created.shots.at("browser"));
   EXPECT_EQ(Pixel(300, 100), 6);  // the browser's detail panel

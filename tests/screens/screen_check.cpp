@@ -112,9 +112,7 @@ void GameDir::Definition(const std::string& source) const {
   Write("ZARN.CFG", cfgmake::MakeDefinition(source, "test source"));
 }
 
-void GameDir::Write(const std::string& name, const std::string& bytes) const {
-  WriteFile(path_ + "/" + name, bytes);
-}
+void GameDir::Write(const std::string& name, const std::string& bytes) const { WriteFile(path_ + "/" + name, bytes); }
 
 std::string GameDir::Read(const std::string& name) const { return ReadFile(path_ + "/" + name); }
 
@@ -142,7 +140,7 @@ RunResult RunReplay(const GameDir& game, const std::string& script) {
 }
 
 RunResult RunInProcess(const GameDir& game, const std::string& script,
-                 const std::function<void(const std::string&)>& hook) {
+                       const std::function<void(const std::string&)>& hook) {
   RunResult run;
   const WorkingDirectory inGame(game.Path());
   HeadlessRun headless(script, [&](const std::string& name) {

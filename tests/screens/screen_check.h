@@ -45,8 +45,8 @@ class GameDir {
 
 struct RunResult {
   int status = -1;
-  std::string out;   // text-mode output
-  std::string err;   // beeps and failure details
+  std::string out;  // text-mode output
+  std::string err;  // beeps and failure details
   std::map<std::string, Screen> shots;
   bool graphicsAtEnd = false;  // in-process runs only: the mode the program left
 };
@@ -59,7 +59,7 @@ RunResult RunReplay(const GameDir& game, const std::string& script);
 // calls `hook`(NAME) first, so a test can change files or tables at that
 // point.
 RunResult RunInProcess(const GameDir& game, const std::string& script,
-                 const std::function<void(const std::string&)>& hook = {});
+                       const std::function<void(const std::string&)>& hook = {});
 
 // Runs `body` on the headless backend with the script, in graphics mode with
 // the text library's start-up state; returns the screens of its shot steps

@@ -14,14 +14,13 @@ namespace twoset {
 namespace {
 
 // Keys of the jamo in Unicode order: 19 initials, 21 medials, 27 finals.
-constexpr std::array<std::string_view, 19> InitialKeys = {
-    "r", "R", "s", "e", "E", "f", "a", "q", "Q", "t", "T", "d", "w", "W", "c", "z", "x", "v", "g"};
-constexpr std::array<std::string_view, 21> MedialKeys = {
-    "k", "o", "i", "O", "j", "p", "u", "P", "h", "hk", "ho",
-    "hl", "y", "n", "nj", "np", "nl", "b", "m", "ml", "l"};
-constexpr std::array<std::string_view, 28> FinalKeys = {
-    "",   "r",  "R",  "rt", "s",  "sw", "sg", "e", "f", "fr", "fa", "fq", "ft", "fx",
-    "fv", "fg", "a",  "q",  "qt", "t",  "T",  "d", "w", "c",  "z",  "x",  "v",  "g"};
+constexpr std::array<std::string_view, 19> InitialKeys = {"r", "R", "s", "e", "E", "f", "a", "q", "Q", "t",
+                                                          "T", "d", "w", "W", "c", "z", "x", "v", "g"};
+constexpr std::array<std::string_view, 21> MedialKeys = {"k",  "o", "i", "O",  "j",  "p",  "u", "P", "h",  "hk", "ho",
+                                                         "hl", "y", "n", "nj", "np", "nl", "b", "m", "ml", "l"};
+constexpr std::array<std::string_view, 28> FinalKeys = {"",   "r",  "R",  "rt", "s",  "sw", "sg", "e", "f",  "fr",
+                                                        "fa", "fq", "ft", "fx", "fv", "fg", "a",  "q", "qt", "t",
+                                                        "T",  "d",  "w",  "c",  "z",  "x",  "v",  "g"};
 // Medial indices of ㅘ ㅙ ㅚ ㅝ ㅞ ㅟ ㅢ; final indices of ㄳ ㄵ ㄶ ㄺ..ㅀ ㅄ.
 constexpr std::array<int, 7> CompoundMedials = {9, 10, 11, 14, 15, 16, 19};
 constexpr std::array<int, 11> CompoundFinalIndices = {3, 5, 6, 9, 10, 11, 12, 13, 14, 15, 18};

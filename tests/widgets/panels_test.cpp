@@ -1,4 +1,6 @@
 // Pixel tests of the panels, frames, cell placement and window scrolls.
+#include "widgets/panels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "display/headless.h"
 #include "fonts/fonts.h"
 #include "hantext/text.h"
-#include "widgets/panels.h"
 
 namespace {
 
@@ -91,10 +92,10 @@ TEST_F(PanelsTest, FillPixelsIncludesBothCorners) {
 constexpr int kUntouched = 7;
 
 struct Pixel {
-  int dx, dy;    // relative to the corner named by `fromRight`/`fromBottom`
-  bool right;    // dx counts from x2 instead of x1
-  bool bottom;   // dy counts from y2 instead of y1
-  char colour;   // 'A', 'B' or '-' for untouched
+  int dx, dy;   // relative to the corner named by `fromRight`/`fromBottom`
+  bool right;   // dx counts from x2 instead of x1
+  bool bottom;  // dy counts from y2 instead of y1
+  char colour;  // 'A', 'B' or '-' for untouched
 };
 
 void ExpectFramePixels(int style, int a, int b, const std::vector<Pixel>& pixels) {
@@ -111,23 +112,21 @@ void ExpectFramePixels(int style, int a, int b, const std::vector<Pixel>& pixels
 
 TEST_F(PanelsTest, DoubleLineCornersComeOutInDrawingOrder) {
   const std::vector<Pixel> corners = {
-      {-1, -1, false, false, 'A'},  // outer top-left
-      {-1, 1, false, true, 'A'},    // outer bottom-left stays A
-      {1, -1, true, false, 'B'},    // outer top-right becomes B
-      {1, 1, true, true, 'B'},      // outer bottom-right
-      {0, 1, false, true, 'B'},     // outer bottom line
-      {1, 0, true, false, 'B'},     // outer right line
-      {0, -1, false, false, 'A'},   // outer top line
-      {-1, 0, false, false, 'A'},   // outer left line
-      {3, 3, false, false, 'B'},    // inner top-left
-      {-3, 3, true, false, 'B'},    // inner top-right
-      {3, -3, false, true, 'B'},    // inner bottom-left
-      {-3, -3, true, true, 'A'},    // inner bottom-right stays A
-      {-3, 0, true, false, '-'},    // between the lines
-      {0, 0, false, false, '-'},
-      {4, 4, false, false, '-'},    // inside the inner line
-      {-2, -2, true, true, '-'},
-      {-2, -1, false, false, '-'},  // outside the outer line
+      {-1, -1, false, false, 'A'},                               // outer top-left
+      {-1, 1, false, true, 'A'},                                 // outer bottom-left stays A
+      {1, -1, true, false, 'B'},                                 // outer top-right becomes B
+      {1, 1, true, true, 'B'},                                   // outer bottom-right
+      {0, 1, false, true, 'B'},                                  // outer bottom line
+      {1, 0, true, false, 'B'},                                  // outer right line
+      {0, -1, false, false, 'A'},                                // outer top line
+      {-1, 0, false, false, 'A'},                                // outer left line
+      {3, 3, false, false, 'B'},                                 // inner top-left
+      {-3, 3, true, false, 'B'},                                 // inner top-right
+      {3, -3, false, true, 'B'},                                 // inner bottom-left
+      {-3, -3, true, true, 'A'},                                 // inner bottom-right stays A
+      {-3, 0, true, false, '-'},                                 // between the lines
+      {0, 0, false, false, '-'},   {4, 4, false, false, '-'},    // inside the inner line
+      {-2, -2, true, true, '-'},   {-2, -1, false, false, '-'},  // outside the outer line
       {2, 2, true, true, '-'},
   };
   ExpectFramePixels(3, 15, 0, corners);
@@ -136,16 +135,15 @@ TEST_F(PanelsTest, DoubleLineCornersComeOutInDrawingOrder) {
 
 TEST_F(PanelsTest, BevelEdgesAreTwoPixelsWideWithTheBottomPairBelowTheBox) {
   const std::vector<Pixel> pixels = {
-      {0, 0, false, false, 'A'},   {1, 1, false, false, 'A'},  // top-left, both rows
-      {0, 0, false, true, 'A'},                                 // left line reaches y2
-      {1, 0, false, true, 'B'},                                 // bottom pair starts at x1 + 1 on y2
-      {0, 1, false, true, 'B'},    {0, 1, true, true, 'B'},    // row y2 + 1 spans x1..x2
-      {0, 0, true, false, 'B'},                                 // top-right corner becomes B
-      {-1, 1, true, false, 'B'},   {-1, 0, true, false, 'A'},  // second right column from y1 + 1
-      {1, -1, false, true, 'A'},
-      {2, 2, false, false, '-'},   {-2, -1, true, true, '-'},  // inside the edges
-      {0, 2, false, true, '-'},    {1, 0, true, true, '-'},    // below and right of the frame
-      {0, -1, false, false, '-'},  {-1, 0, false, false, '-'},
+      {0, 0, false, false, 'A'},  {1, 1, false, false, 'A'},  // top-left, both rows
+      {0, 0, false, true, 'A'},                               // left line reaches y2
+      {1, 0, false, true, 'B'},                               // bottom pair starts at x1 + 1 on y2
+      {0, 1, false, true, 'B'},   {0, 1, true, true, 'B'},    // row y2 + 1 spans x1..x2
+      {0, 0, true, false, 'B'},                               // top-right corner becomes B
+      {-1, 1, true, false, 'B'},  {-1, 0, true, false, 'A'},  // second right column from y1 + 1
+      {1, -1, false, true, 'A'},  {2, 2, false, false, '-'},  {-2, -1, true, true, '-'},  // inside the edges
+      {0, 2, false, true, '-'},   {1, 0, true, true, '-'},  // below and right of the frame
+      {0, -1, false, false, '-'}, {-1, 0, false, false, '-'},
   };
   ExpectFramePixels(1, 15, 0, pixels);
   ExpectFramePixels(2, 0, 15, pixels);

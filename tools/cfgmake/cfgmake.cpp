@@ -73,8 +73,7 @@ class SourceReader {
   std::string Text(std::string_view value, std::size_t width, const char* what) const {
     std::string text = Johab(value);
     if (width > 0 && text.size() > width) {
-      Fail(std::string(what) + " is " + std::to_string(text.size()) + " bytes, more than " +
-           std::to_string(width));
+      Fail(std::string(what) + " is " + std::to_string(text.size()) + " bytes, more than " + std::to_string(width));
     }
     return text;
   }
@@ -101,10 +100,9 @@ class SourceReader {
   std::int64_t Number(std::string_view text, std::int64_t low, std::int64_t high, const char* what) const {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high) {
-      Fail(std::string(what) + " '" + std::string(text) + "' is no whole number in " + std::to_string(low) +
-           ".." + std::to_string(high));
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+      Fail(std::string(what) + " '" + std::string(text) + "' is no whole number in " + std::to_string(low) + ".." +
+           std::to_string(high));
     }
     return value;
   }
@@ -143,10 +141,10 @@ class SourceReader {
       e.kind = static_cast<int>(Number(f[3], 0, 3, "the kind"));
       // The editor fails on a position below 1 or a string length outside
       // 0..32767; a reference's position is never used.
-      e.pos = static_cast<std::int32_t>(Number(f[1], e.kind == KindReference ? INT32_MIN : 1, INT32_MAX,
-                                               "the position"));
-      e.max = static_cast<std::int32_t>(Number(f[2], e.kind == KindString ? 0 : INT32_MIN,
-                                               e.kind == KindString ? 32767 : INT32_MAX, "the maximum"));
+      e.pos =
+          static_cast<std::int32_t>(Number(f[1], e.kind == KindReference ? INT32_MIN : 1, INT32_MAX, "the position"));
+      e.max = static_cast<std::int32_t>(
+          Number(f[2], e.kind == KindString ? 0 : INT32_MIN, e.kind == KindString ? 32767 : INT32_MAX, "the maximum"));
       Add(d.entries, std::move(e), Entries, "entries");
     } else if (keyword == "item") {
       const auto f = Fields(value, 6, "CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4");

@@ -57,8 +57,7 @@ class Fitter {
     for (int s = 0; s < SyllableCount; ++s) {
       target_.push_back(SyllableTarget(font, s).rows);
       const hantext::JamoChoice c = hantext::SelectJamoGlyphs(SyllableJohab(s));
-      uses_.push_back({InitialIndex(c.initialSet, c.initialGlyph),
-                       MedialIndex(c.medialSet, c.medialGlyph),
+      uses_.push_back({InitialIndex(c.initialSet, c.initialGlyph), MedialIndex(c.medialSet, c.medialGlyph),
                        c.hasFinal ? FinalIndex(c.finalSet, c.finalGlyph) : kNoGlyph});
       for (int g : uses_.back()) {
         if (g != kNoGlyph) users_[g].push_back(s);
@@ -310,14 +309,13 @@ FitReport MeasureFit(const Unifont& font, const std::function<hantext::Glyph(int
 }
 
 void PrintFit(const char* title, const FitReport& report) {
-  std::printf("%s: %d of %d syllables exact (%.2f%%), mean %.3f differing pixels, max %d\n", title,
-              report.exact, SyllableCount, 100.0 * report.exact / SyllableCount, report.meanDiff,
-              report.maxDiff);
+  std::printf("%s: %d of %d syllables exact (%.2f%%), mean %.3f differing pixels, max %d\n", title, report.exact,
+              SyllableCount, 100.0 * report.exact / SyllableCount, report.meanDiff, report.maxDiff);
   std::printf("  worst:");
   for (std::size_t k = 0; k < report.worst.size(); ++k) {
     const int s = report.worst[k];
-    std::printf(" %s(%04X)=%d", Utf8(FirstSyllable + static_cast<char32_t>(s)).c_str(),
-                SyllableJohab(s), report.worstDiff[k]);
+    std::printf(" %s(%04X)=%d", Utf8(FirstSyllable + static_cast<char32_t>(s)).c_str(), SyllableJohab(s),
+                report.worstDiff[k]);
   }
   std::printf("\n");
 }

@@ -65,8 +65,8 @@ class Canvas {
       throw std::runtime_error(path + ": cannot write PNG");
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y) {
       png_write_row(png, &rgb_[3u * static_cast<std::size_t>(y) * width_]);
@@ -89,9 +89,8 @@ hantext::Glyph Composed(std::uint16_t code) {
 // Compatibility jamo of the 19 initials, 21 vowels and 27 finals, in the
 // order of the lone jamo line.
 std::vector<char32_t> CompatibilityJamo() {
-  constexpr char32_t kInitials[19] = {0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141,
-                                      0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148, 0x3149,
-                                      0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
+  constexpr char32_t kInitials[19] = {0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141, 0x3142, 0x3143, 0x3145,
+                                      0x3146, 0x3147, 0x3148, 0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
   std::vector<char32_t> cps(kInitials, kInitials + 19);
   for (char32_t v = 0x314F; v <= 0x3163; ++v) cps.push_back(v);
   for (char32_t f = 0x3131; f <= 0x314E; ++f) {
@@ -132,8 +131,7 @@ void WriteSheet(const std::string& path, const Unifont& unifont) {
   y += 32 + kGap;
 
   for (int n = 0; n < 128; ++n) {
-    canvas.Draw16(16 * (n % 64), y + 16 * (n / 64), Composed(static_cast<std::uint16_t>(0xD480 + n)),
-                  nullptr);
+    canvas.Draw16(16 * (n % 64), y + 16 * (n / 64), Composed(static_cast<std::uint16_t>(0xD480 + n)), nullptr);
   }
   y += 32 + kGap;
 

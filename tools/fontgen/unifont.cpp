@@ -61,9 +61,8 @@ const UnifontGlyph& GlyphOf(const Unifont& font, char32_t cp, int width) {
   const auto it = font.find(cp);
   if (it == font.end()) throw std::runtime_error("unifont.hex has no glyph for " + CodeName(cp));
   if (it->second.width != width) {
-    throw std::runtime_error("unifont.hex: " + CodeName(cp) + " is " +
-                             std::to_string(it->second.width) + " pixels wide, expected " +
-                             std::to_string(width));
+    throw std::runtime_error("unifont.hex: " + CodeName(cp) + " is " + std::to_string(it->second.width) +
+                             " pixels wide, expected " + std::to_string(width));
   }
   return it->second;
 }
