@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zarnedit: the save-game editor in a window. Run it in the directory that
 // holds ZARN.CFG and the save files.
 #include "display/display.h"

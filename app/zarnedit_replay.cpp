@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zarnedit-replay [--shots DIR] [--raw] SCRIPT
 // Runs the editor in the current directory on the headless backend with the
 // keys of SCRIPT (a file, or - for standard input). Exits as the editor does

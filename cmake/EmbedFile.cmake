@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run as a script: cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -DNAMESPACE=ns -P EmbedFile.cmake
 # Writes a C++ source that defines `const std::uint8_t ns::SYMBOL[]` with the
 # bytes of INPUT and `const std::size_t ns::SYMBOL_size`.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zarn_module(NAME DEPS a b ... [EXCLUDE file.cpp ...] [LIBS ...] [EXTRA generated.cpp ...])
 # Builds the library zarn_NAME from every .cpp file in the calling folder.
 # Public headers are included as "NAME/file.h" from the source root.

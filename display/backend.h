@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The interface between the display services and whatever shows the screen
 // and delivers keys: a window, or a script for tests.

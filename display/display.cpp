@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/display.h"
 
 #include <algorithm>
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/runtime.h"
 #include "display/backend.h"
-#include "display/runtime.h"
 
 namespace display {
 namespace {
@@ -20,7 +21,7 @@ std::uint8_t lastShift = 0;
 
 Backend& Current() {
   if (backend == nullptr) {
-    Fail(PathAccessError, "no display backend has been chosen");
+    core::Fail(core::PathAccessError, "no display backend has been chosen");
   }
   return *backend;
 }
@@ -123,8 +124,9 @@ void SaveRect(int x1, int y1, int x2, int y2, std::span<std::uint16_t> buffer) {
   const int left = std::min(x1, x2), top = std::min(y1, y2);
   const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
   if (SavedRectWords(w, h) > buffer.size()) {
-    Fail(IndexOutOfRange, "a rectangle of " + std::to_string(w) + " x " + std::to_string(h) +
-                              " pixels does not fit a save buffer of " + std::to_string(buffer.size()) + " words");
+    core::Fail(core::IndexOutOfRange, "a rectangle of " + std::to_string(w) + " x " + std::to_string(h) +
+                                          " pixels does not fit a save buffer of " + std::to_string(buffer.size()) +
+                                          " words");
   }
   buffer[0] = static_cast<std::uint16_t>(w);
   buffer[1] = static_cast<std::uint16_t>(h);
@@ -139,9 +141,9 @@ void SaveRect(int x1, int y1, int x2, int y2, std::span<std::uint16_t> buffer) {
 }
 
 void RestoreRect(int x0, int y0, std::span<const std::uint16_t> buffer) {
-  if (buffer.size() < 2) Fail(IndexOutOfRange, "screen save buffer too small");
+  if (buffer.size() < 2) core::Fail(core::IndexOutOfRange, "screen save buffer too small");
   const int w = buffer[0], h = buffer[1];
-  if (SavedRectWords(w, h) > buffer.size()) Fail(IndexOutOfRange, "screen save buffer is damaged");
+  if (SavedRectWords(w, h) > buffer.size()) core::Fail(core::IndexOutOfRange, "screen save buffer is damaged");
   std::size_t n = 0;
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x, ++n) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The 640 x 480 screen of colour indices 0..15, the keyboard, the bell and
 // the plain text mode, on top of the backend chosen with UseBackend.

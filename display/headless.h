@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A backend without a window: keys come from a script, the bell and text
 // mode go to the standard streams, and nothing ever sleeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Turns host key events into the PC key codes the program reads. Keys are
 // named by their physical position as USB HID keyboard usage codes (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The key codes the program reads, as PollKey returns them: one byte, or 0
 // and the key's scan code.

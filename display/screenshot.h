@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pictures of the screen: a PNG through the palette, or the raw colour
 // indices (307200 bytes, one per pixel, rows top to bottom).

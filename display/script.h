@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Key scripts for the headless backend: whitespace-separated tokens naming
 // keys, typed strings, polls without a key and screenshots.

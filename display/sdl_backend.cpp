@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/sdl_backend.h"
 
 #include <SDL.h>
@@ -18,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/runtime.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "display/runtime.h"
 
 namespace display {
 namespace {
@@ -49,7 +50,7 @@ constexpr int BeepDrainMs = 500;
 [[noreturn]] void NoWindow() {
   std::fprintf(stderr, "zarnedit: cannot open a window: %s\n", SDL_GetError());
   std::fflush(stderr);
-  throw ProgramEnd{1};
+  throw core::ProgramEnd{1};
 }
 
 // SDL falls back to drivers that show nothing when no display answers; a
@@ -335,13 +336,14 @@ std::optional<KeyPress> SdlBackend::PollKey() {
 }
 
 KeyPress SdlBackend::WaitKey() {
-  if (window_ == nullptr) Fail(PathAccessError, "waiting for a key with no window open");
+  if (window_ == nullptr) core::Fail(core::PathAccessError, "waiting for a key with no window open");
   for (;;) {
     Pump();
     if (auto key = TakeKey()) return *key;
     PresentIfChanged();
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) Fail(PathAccessError, std::string("reading the keyboard: ") + SDL_GetError());
+    if (SDL_WaitEvent(&event) == 0)
+      core::Fail(core::PathAccessError, std::string("reading the keyboard: ") + SDL_GetError());
     Handle(event);
   }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window backend of `zarnedit`: the graphics screen in a resizable SDL2
 // window, keys from that window mapped to PC key codes, the bell through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The entry browser: the screen on which the user works with one save file.
 // A scrolling list of the entry names on the left, and on the right the

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/codec.h"
 
 #include <string>
 
-#include "display/files.h"
-#include "display/runtime.h"
+#include "core/runtime.h"
 #include "editor/globals.h"
+#include "storage/files.h"
 
 namespace editor {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 std::int64_t Offset(const std::string& file, int entry) {
   const std::int32_t pos = EntryPos(entry);
   if (pos <= 0) {
-    display::Fail(display::BadPosition, file + ": entry " + std::to_string(entry) + " has position " +
-                                            std::to_string(pos) + " (positions count from 1)");
+    core::Fail(core::BadPosition, file + ": entry " + std::to_string(entry) + " has position " + std::to_string(pos) +
+                                      " (positions count from 1)");
   }
   return static_cast<std::int64_t>(pos) - 1;
 }
@@ -24,8 +25,8 @@ std::int64_t Offset(const std::string& file, int entry) {
 int StringLength(const std::string& file, int entry) {
   const auto n = static_cast<std::int16_t>(EntryMax(entry));
   if (n < 0) {
-    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) + " has maximum " +
-                                            std::to_string(EntryMax(entry)) + ", which is no length of 0..32767");
+    core::Fail(core::BadArgument, file + ": string entry " + std::to_string(entry) + " has maximum " +
+                                      std::to_string(EntryMax(entry)) + ", which is no length of 0..32767");
   }
   return n;
 }
@@ -36,9 +37,9 @@ int StringPadding(const std::string& file, int entry) {
   const std::int32_t length = static_cast<std::int32_t>(ValueText(entry).size());
   const auto k = static_cast<std::int16_t>(EntryMax(entry) - length);
   if (k < 0) {
-    display::Fail(display::BadArgument, file + ": string entry " + std::to_string(entry) + " holds " +
-                                            std::to_string(length) + " bytes, more than its maximum " +
-                                            std::to_string(EntryMax(entry)));
+    core::Fail(core::BadArgument, file + ": string entry " + std::to_string(entry) + " holds " +
+                                      std::to_string(length) + " bytes, more than its maximum " +
+                                      std::to_string(EntryMax(entry)));
   }
   return k;
 }
@@ -60,7 +61,7 @@ std::string ToLittleEndian(std::uint32_t value, int width) {
   return bytes;
 }
 
-void ReadEntry(display::ByteFile& file, const std::string& name, int entry) {
+void ReadEntry(storage::ByteFile& file, const std::string& name, int entry) {
   switch (EntryKind(entry)) {
     case KindNumber: {
       const int width = ValueWidth(EntryMax(entry));
@@ -94,7 +95,7 @@ void CheckEntry(const std::string& name, int entry) {
   if (kind == KindNumber || kind == KindString || kind == KindItem) Offset(name, entry);
 }
 
-void WriteEntry(display::ByteFile& file, const std::string& name, int entry) {
+void WriteEntry(storage::ByteFile& file, const std::string& name, int entry) {
   switch (EntryKind(entry)) {
     case KindNumber: {
       const auto value = static_cast<std::uint32_t>(NumberValue(entry));
@@ -134,13 +135,13 @@ std::int32_t NumberValue(int entry) {
 
 void ReadValues(int slot) {
   const std::string name = SaveName(slot);
-  display::ByteFile file(name);
+  storage::ByteFile file(name);
   for (int i = 1; i <= EntryCount; ++i) ReadEntry(file, name, i);
 }
 
 void WriteValues(int slot) {
   const std::string name = SaveName(slot);
-  display::ByteFile file(name);
+  storage::ByteFile file(name);
   for (int i = 1; i <= EntryCount; ++i) CheckEntry(name, i);
   for (int i = 1; i <= EntryCount; ++i) WriteEntry(file, name, i);
 }

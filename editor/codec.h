@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading and writing entry values in a save file. Each entry occupies a
 // fixed place in the file: its position (counted from 1) gives the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/definition.h"
 
 #include <cstdint>
@@ -5,12 +6,12 @@
 #include <memory>
 #include <string_view>
 
+#include "core/runtime.h"
 #include "display/display.h"
-#include "display/files.h"
-#include "display/runtime.h"
 #include "editor/globals.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
+#include "storage/files.h"
 
 namespace editor {
 namespace {
@@ -26,7 +27,7 @@ class DefinitionReader {
   // The bytes up to CR (CR and a LF right after it consumed), or up to the
   // end of the file for a last line without CR.
   std::string ReadLineField() {
-    if (AtEnd()) FailAt(display::ReadPastEnd, "the file ends where a line was expected");
+    if (AtEnd()) FailAt(core::ReadPastEnd, "the file ends where a line was expected");
     const std::size_t start = pos_;
     while (!AtEnd() && Peek() != CR) ++pos_;
     std::string line = bytes_.substr(start, pos_ - start);
@@ -39,7 +40,7 @@ class DefinitionReader {
   // blank line, or a comma where the digits would stand) reads as 0.
   std::int64_t ReadNumberField(int bits) {
     while (!AtEnd() && Peek() == ' ') ++pos_;
-    if (AtEnd()) FailAt(display::ReadPastEnd, "the file ends where a number was expected");
+    if (AtEnd()) FailAt(core::ReadPastEnd, "the file ends where a number was expected");
     if (Peek() == CR) {
       ConsumeLineEnd();
       return 0;
@@ -86,27 +87,26 @@ class DefinitionReader {
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-    if (i == text.size()) FailAt(display::TypeMismatch, "'" + std::string(text) + "' is not a number");
+    if (i == text.size()) FailAt(core::TypeMismatch, "'" + std::string(text) + "' is not a number");
     std::int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
       if (text[i] < '0' || text[i] > '9') {
-        FailAt(display::TypeMismatch, "'" + std::string(text) + "' is not a number");
+        FailAt(core::TypeMismatch, "'" + std::string(text) + "' is not a number");
       }
       magnitude = magnitude * 10 + (text[i] - '0');
       if (magnitude > high + 1) {
-        FailAt(display::Overflow,
-               "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
+        FailAt(core::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
       }
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < low || value > high) {
-      FailAt(display::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
+      FailAt(core::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
     }
     return value;
   }
 
   [[noreturn]] void FailAt(int code, const std::string& what) const {
-    display::Fail(code, std::string(DefinitionFileName) + " line " + std::to_string(line_) + ": " + what);
+    core::Fail(code, std::string(DefinitionFileName) + " line " + std::to_string(line_) + ": " + what);
   }
 
   std::string bytes_;
@@ -124,7 +124,7 @@ void ReportMissingDefinition() {
   display::Beep();
   display::PrintTextLine("Configuration file not found.");
   display::PrintTextLine("You must be run ZARN.EXE first.");
-  throw display::ProgramEnd{1};
+  throw core::ProgramEnd{1};
 }
 
 void ReadHeader(DefinitionReader& in) {
@@ -194,13 +194,13 @@ void FillLongMaxDigits() {
 
 }  // namespace
 
-bool FileMissing(const std::string& name) { return !display::IsRegularFile(name); }
+bool FileMissing(const std::string& name) { return !storage::IsRegularFile(name); }
 
 void LoadDefinition() {
   hantext::SetOpaqueBackground(0);
   hantext::SetTextPosition(1, 1);
   if (FileMissing(DefinitionFileName)) ReportMissingDefinition();
-  DefinitionReader in(display::ReadWholeFile(DefinitionFileName));
+  DefinitionReader in(storage::ReadWholeFile(DefinitionFileName));
   auto raw = std::make_unique<RawNames>();
   ReadHeader(in);
   ReadEntries(in, *raw);

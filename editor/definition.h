@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The definition file ZARN.CFG: what can be edited in the save files of one
 // game. Read once at start-up, never written.

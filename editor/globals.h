@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's global tables: the definition as loaded, the values of the
 // chosen save file, and the screen-save buffer shared by the popups. Tables
@@ -5,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "display/tables.h"
+#include "core/tables.h"
 
 namespace editor {
 
-using display::BoundedTable;
-using display::BoundedTable2;
-using display::FixedString;
+using core::BoundedTable;
+using core::BoundedTable2;
+using core::FixedString;
 
 inline constexpr int MaxEntries = 100;
 inline constexpr int MaxItems = 256;

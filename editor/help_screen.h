@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The help screen: the definition's help text in a 16-line window over the
 // central box of the main screen, scrolled line by line.

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/item_picker.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "core/runtime.h"
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "display/runtime.h"
 #include "editor/globals.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
@@ -72,8 +73,8 @@ void MoveDown(ItemWindow& w) {
 void StoreItemCode(int entry, int item) {
   const int code = ItemCode(item);
   if (code < 0 || code > 255) {
-    display::Fail(display::BadArgument,
-                  "item " + std::to_string(item) + " has the code " + std::to_string(code) + ", which is no byte");
+    core::Fail(core::BadArgument,
+               "item " + std::to_string(item) + " has the code " + std::to_string(code) + ", which is no byte");
   }
   ValueItem(entry) = std::string(1, static_cast<char>(code));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The item picker: the popup in which the user sets an item entry by
 // choosing a row of the item table, with its description shown.

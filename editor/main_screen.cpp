@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/main_screen.h"
 
 #include <algorithm>
 #include <string>
 
+#include "core/runtime.h"
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "display/runtime.h"
 #include "editor/definition.h"
 #include "editor/globals.h"
 #include "hantext/text.h"
@@ -160,7 +161,7 @@ void StatusLine(std::string_view msg) {
 
 void LeaveProgram() {
   display::SetTextMode();
-  throw display::ProgramEnd{0};
+  throw core::ProgramEnd{0};
 }
 
 }  // namespace editor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main screen's fixed frame (desktop, title bar, work panel, footer) and
 // the save-slot menu inside its work panel, with the status line on cell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Help-text lines with a small backslash markup: colour changes, a skip, a
 // pause for a key, a bell and a literal backslash.

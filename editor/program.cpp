@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/program.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
+#include "core/runtime.h"
 #include "display/display.h"
-#include "display/runtime.h"
 #include "editor/browser.h"
 #include "editor/codec.h"
 #include "editor/definition.h"
@@ -40,14 +41,14 @@ int RunProgram() {
   try {
     CreateGlobalTables();
     MainLoop();
-  } catch (const display::ProgramEnd& end) {
+  } catch (const core::ProgramEnd& end) {
     return end.status;
-  } catch (const display::RuntimeFailure& failure) {
+  } catch (const core::RuntimeFailure& failure) {
     return FatalErrorScreen(failure.code(), failure.what());
   } catch (const std::bad_alloc&) {
-    return FatalErrorScreen(display::OutOfMemory, "out of memory");
+    return FatalErrorScreen(core::OutOfMemory, "out of memory");
   } catch (const std::exception& error) {
-    return FatalErrorScreen(display::InternalError, error.what());
+    return FatalErrorScreen(core::InternalError, error.what());
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Changing one entry's value: numbers and strings typed into the value
 // dialog, items chosen in the item picker.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The built-in bitmap fonts and the KS X 1001 to Johab table, embedded from
 // the files of this folder at build time.

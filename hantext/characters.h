@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Characters of a Johab text: a byte of 0x80 or more begins a two-byte
 // character, any other byte is a character by itself. Boundaries are found

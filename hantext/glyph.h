@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Glyphs of one- and two-byte codes: Hangul syllables composed from jamo
 // glyphs, the symbol page, and the single-byte font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text output library: one global Text position, two colours and a few
 // flags, and PrintText, which draws Johab byte strings glyph by glyph

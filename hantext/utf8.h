@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Conversion between UTF-8 and the Johab code for the characters this
 // program's text uses: ASCII (every byte 0x00..0x7F, backslash included),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one-line field editor: Korean and Latin text in a field of the
 // graphics screen with a blinking block cursor, insert and overwrite, cursor

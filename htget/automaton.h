@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The state of the two-set Hangul automaton and the steps that change it
 // without touching the screen: the syllable under composition, the key or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two-set Hangul automaton at the keyboard: ComposeKey reads one key
 // per call, composes Hangul letters into Johab syllables, draws the

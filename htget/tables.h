@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The built-in tables of the two-set keyboard: which jamo each letter key
 // gives, and how consonants and vowels combine. All codes are Johab codes

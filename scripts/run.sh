@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sets up and builds zarnedit, then starts it on the demo game in a fresh
 # scratch copy (build/demo-run), so the files in examples/ stay as they are.
 set -euo pipefail

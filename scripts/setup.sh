@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what the build needs (Debian packages), then configures and builds
 # zarnedit into build/ (and, with ZARN_BUILD_DIR/ZARN_CMAKE_ARGS, elsewhere).
 # Sourced by run.sh and test.sh; quick when nothing changed.

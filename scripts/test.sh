@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sets up and builds zarnedit, then runs the whole test suite: the plain
 # build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the definition fuzzer (its corpus and a short fuzzing run).

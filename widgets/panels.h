@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Panels in cell or pixel coordinates, 3-D frames, text placed at a cell,
 // and scrolling of a window of character cells.

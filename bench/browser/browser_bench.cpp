@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The entry browser's cost per key: a cursor move (two list rows and the
 // detail redrawn), the same with a one-row scroll of the list, and a
 // wrap-around (the whole list and the detail redrawn). Each run is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading a full definition (2050 lines with the item section).
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cost of what the popups redraw per key: a help line through the
 // markup printer, a help scroll (one window scroll and one new line), and a
 // cursor key in the item picker (four names and four description lines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A full screen of Hangul: 30 lines of 40 syllables, drawn with and without
 // background and on and off byte-column boundaries.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key strokes per second of the two-set automaton over the dictionary's
 // words, beside libhangul's keyboard "2" on the same strokes, and the cost
 // of a ComposeKey call that finds no key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend's costs, measured in a real window. Run it on a
 // virtual X server of its own:
 //   tests/e2e/under_xvfb.sh build/bench/platform/bench_platform --benchmark_repetitions=3
@@ -16,8 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/runtime.h"
 #include "display/display.h"
-#include "display/runtime.h"
 #include "display/sdl_backend.h"
 
 namespace {
@@ -49,7 +50,7 @@ void WaitingForAKey(benchmark::State& state) {
   display::UseBackend(&backend);
   try {
     display::SetGraphicsMode();
-  } catch (const display::ProgramEnd&) {
+  } catch (const core::ProgramEnd&) {
     state.SkipWithError("no display to open a window on (run it under tests/e2e/under_xvfb.sh)");
     return;
   }
@@ -82,7 +83,7 @@ int RunFirstFrameChild() {
   display::UseBackend(&backend);
   try {
     display::SetGraphicsMode();
-  } catch (const display::ProgramEnd& end) {
+  } catch (const core::ProgramEnd& end) {
     return end.status;
   }
   DrawScreen();

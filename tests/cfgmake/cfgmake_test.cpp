@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zarn-cfgmake: the fixed layout it writes, the Johab text, and the source
 // errors it names by line.
 #include "tools/cfgmake/cfgmake.h"

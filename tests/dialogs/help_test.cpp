@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help screen: its window after scrolling, its limits, its bells and
 // waits, and the box it leaves behind.
 #include <gtest/gtest.h>

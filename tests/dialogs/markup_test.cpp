@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The markup printer: every escape drawn as the same text printed plainly
 // in the expected colours at the expected columns would be.
 #include "editor/markup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The item picker: its four-row window with the wrap rules, the
 // description column, what Enter stores, and tables without items or with
 // codes that are no byte.
@@ -5,7 +6,7 @@
 
 #include <string>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 #include "editor/globals.h"
 #include "editor/item_picker.h"
 #include "screen_fixture.h"
@@ -135,8 +136,8 @@ TEST_F(PickerTest, CodeOutsideAByteIsFailureFive) {
     try {
       editor::PickItem(Entry);
       ADD_FAILURE() << "no failure";
-    } catch (const display::RuntimeFailure& failure) {
-      EXPECT_EQ(failure.code(), display::BadArgument);
+    } catch (const core::RuntimeFailure& failure) {
+      EXPECT_EQ(failure.code(), core::BadArgument);
     }
     EXPECT_EQ(editor::ValueItem(Entry).str(), "\x07");
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Editing end to end through zarnedit-replay, as a user would: numbers,
 // strings and items changed in their popups and saved with S, the screen
 // under each popup put back, and the help screen with its markup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Calling the dialogs in this process on a headless screen: scripted keys,
 // screenshots kept in memory, beeps counted.

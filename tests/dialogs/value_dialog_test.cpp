@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The value dialog through the real line editor: what each ending stores,
 // the beep and refill above the maximum, the ten-digit guard, the field's
 // place, and the screen put back after the popups.
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 #include "editor/browser.h"
 #include "editor/codec.h"
 #include "editor/globals.h"
@@ -42,8 +43,8 @@ TEST(ExceedsLongMaxTest, ComparesTenDigitsWithTheLargestLong) {
   try {
     editor::ExceedsLongMax(0, "1");
     ADD_FAILURE() << "position 0 accepted";
-  } catch (const display::RuntimeFailure& failure) {
-    EXPECT_EQ(failure.code(), display::IndexOutOfRange);
+  } catch (const core::RuntimeFailure& failure) {
+    EXPECT_EQ(failure.code(), core::IndexOutOfRange);
   }
 }
 

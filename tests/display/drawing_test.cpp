@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pixel rules of the drawing operations, the window scrolls and saving and
 // restoring screen rectangles.
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/runtime.h"
 
 namespace display {
 namespace {
@@ -50,7 +51,7 @@ bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 int FailureCodeOf(const std::function<void()>& f) {
   try {
     f();
-  } catch (const RuntimeFailure& failure) {
+  } catch (const core::RuntimeFailure& failure) {
     return failure.code();
   }
   return 0;
@@ -245,21 +246,21 @@ TEST_F(DrawingTest, RestoreGivesBackExactlyTheSavedPixels) {
 TEST_F(DrawingTest, TheLargestRectangleFitsTheSharedBufferAndLargerOnesFail) {
   EXPECT_LE(SavedRectWords(521, 130), 20000u);
   std::vector<std::uint16_t> shared(20000);
-  EXPECT_EQ(FailureCodeOf([&] { SaveRect(0, 0, 639, 479, shared); }), IndexOutOfRange);
-  EXPECT_EQ(FailureCodeOf([&] { SaveRect(0, 0, 639, 130, shared); }), IndexOutOfRange);
+  EXPECT_EQ(FailureCodeOf([&] { SaveRect(0, 0, 639, 479, shared); }), core::IndexOutOfRange);
+  EXPECT_EQ(FailureCodeOf([&] { SaveRect(0, 0, 639, 130, shared); }), core::IndexOutOfRange);
 
   // A buffer of exactly the words a rectangle needs holds it; one less fails.
   std::vector<std::uint16_t> exact(SavedRectWords(17, 3));
   EXPECT_EQ(FailureCodeOf([&] { SaveRect(1, 1, 17, 3, exact); }), 0);
   std::vector<std::uint16_t> short_(exact.size() - 1);
-  EXPECT_EQ(FailureCodeOf([&] { SaveRect(1, 1, 17, 3, short_); }), IndexOutOfRange);
+  EXPECT_EQ(FailureCodeOf([&] { SaveRect(1, 1, 17, 3, short_); }), core::IndexOutOfRange);
 }
 
 TEST_F(DrawingTest, DamagedBuffersFailInsteadOfReadingPastTheirEnd) {
   std::vector<std::uint16_t> tiny(1);
-  EXPECT_EQ(FailureCodeOf([&] { RestoreRect(0, 0, tiny); }), IndexOutOfRange);
+  EXPECT_EQ(FailureCodeOf([&] { RestoreRect(0, 0, tiny); }), core::IndexOutOfRange);
   std::vector<std::uint16_t> lying = {640, 480, 0, 0};  // claims a whole screen
-  EXPECT_EQ(FailureCodeOf([&] { RestoreRect(0, 0, lying); }), IndexOutOfRange);
+  EXPECT_EQ(FailureCodeOf([&] { RestoreRect(0, 0, lying); }), core::IndexOutOfRange);
 }
 
 TEST_F(DrawingTest, RectanglesPastTheEdgeSaveAndRestoreOnlyTheScreenPart) {

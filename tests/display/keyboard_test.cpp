@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless backend and the keyboard, bell and text-mode operations on
 // top of it.
 #include <gtest/gtest.h>

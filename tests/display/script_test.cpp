@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts: every token kind, typed strings with Shift and Caps Lock, and
 // errors that name the script, the line and the token.
 #include "display/script.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bell: a short tone through SDL audio (recorded here by SDL's "disk"
 // audio driver, which writes what it plays to a file), or the terminal bell
 // where no audio device opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC key codes that SDL key events become, driven through the same
 // conversion the window uses (SDL modifier bits -> key map), no window open.
 #include "display/keymap.h"

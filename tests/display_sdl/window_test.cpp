@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend in a real window: what it presents, and how window
 // events become keys. Needs an X display (ctest runs these under Xvfb) and
 // skips itself without one.

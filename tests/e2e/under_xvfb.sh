@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # under_xvfb.sh COMMAND [ARGS...]
 # Runs COMMAND with DISPLAY set to a virtual X server of its own and exits
 # with COMMAND's status; 77 (skipped) where Xvfb is not installed.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # window_test.sh ZARNEDIT DEFINITIONS_DIR, on an X display (under_xvfb.sh)
 # Runs zarnedit and checks how it ends:
 #  - no ZARN.CFG: the two lines on standard output, no window, status 1;

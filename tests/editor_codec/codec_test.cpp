@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The save-file codec against byte fixtures: widths, signs, positions, the
 // end of the file, overlapping entries, and every way a save can fail.
 #include "editor/codec.h"
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 #include "editor/globals.h"
 
 namespace editor {
@@ -69,7 +70,7 @@ class CodecTest : public ::testing::Test {
   static int FailureOf(const std::function<void()>& action) {
     try {
       action();
-    } catch (const display::RuntimeFailure& failure) {
+    } catch (const core::RuntimeFailure& failure) {
       return failure.code();
     }
     return 0;
@@ -220,17 +221,17 @@ TEST_F(CodecTest, BadPositionsFailWithCode63) {
     SCOPED_TRACE(entry.pos);
     Define({entry});
     WriteFile("abcd");
-    EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadPosition);
-    EXPECT_EQ(FailureOf([] { WriteValues(1); }), display::BadPosition);
+    EXPECT_EQ(FailureOf([] { ReadValues(1); }), core::BadPosition);
+    EXPECT_EQ(FailureOf([] { WriteValues(1); }), core::BadPosition);
   }
 }
 
 TEST_F(CodecTest, StringCountsBelowZeroFailWithCode5) {
   Define({{1, 32768, 1}});
   WriteFile("abcd");
-  EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadArgument);
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), core::BadArgument);
   Define({{1, -3, 1}});
-  EXPECT_EQ(FailureOf([] { ReadValues(1); }), display::BadArgument);
+  EXPECT_EQ(FailureOf([] { ReadValues(1); }), core::BadArgument);
 }
 
 // A save that fails on the last entry writes nothing at all: nine changed
@@ -242,11 +243,11 @@ TEST_F(CodecTest, FailedSaveLeavesTheFileUntouched) {
     std::string lastText;
     int code;
   } cases[] = {
-      {"string longer than its maximum", {20, 3, 1}, "toolong", display::BadArgument},
-      {"string maximum negative as a count", {20, 40000, 1}, "", display::BadArgument},
-      {"string at position 0", {0, 3, 1}, "ok", display::BadPosition},
-      {"number at position -1", {-1, 255, 0}, "", display::BadPosition},
-      {"item at position 0", {0, 0, 3}, "", display::BadPosition},
+      {"string longer than its maximum", {20, 3, 1}, "toolong", core::BadArgument},
+      {"string maximum negative as a count", {20, 40000, 1}, "", core::BadArgument},
+      {"string at position 0", {0, 3, 1}, "ok", core::BadPosition},
+      {"number at position -1", {-1, 255, 0}, "", core::BadPosition},
+      {"item at position 0", {0, 0, 3}, "", core::BadPosition},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,7 +272,7 @@ int InChild(const std::function<void()>& body) {
     int code = 0;
     try {
       body();
-    } catch (const display::RuntimeFailure& failure) {
+    } catch (const core::RuntimeFailure& failure) {
       code = failure.code();
     } catch (...) {
       code = 255;
@@ -296,7 +297,7 @@ TEST_F(CodecTest, DiskFullInTheMiddleFailsWithCode61) {
     setrlimit(RLIMIT_FSIZE, &limit);
     WriteValues(1);
   });
-  EXPECT_EQ(code, display::DiskFull);
+  EXPECT_EQ(code, core::DiskFull);
   // The first entry lay inside the limit and was written; the file did not
   // grow past the limit.
   EXPECT_EQ(FileBytes().substr(0, 3), "Zbc");
@@ -331,7 +332,7 @@ TEST_F(CodecTest, ReadOnlyFileReadsButFailsToSave) {
               ValueByte(1) = "!";
               WriteValues(1);
             })),
-            display::PermissionDenied);
+            core::PermissionDenied);
   EXPECT_EQ(FileBytes(), "xy");
 }
 
@@ -341,7 +342,7 @@ TEST_F(CodecTest, DirectoryAsSaveFileFailsNamingIt) {
   try {
     ReadValues(1);
     ADD_FAILURE() << "reading a directory succeeded";
-  } catch (const display::RuntimeFailure& failure) {
+  } catch (const core::RuntimeFailure& failure) {
     EXPECT_NE(std::string(failure.what()).find(file_), std::string::npos) << failure.what();
   }
   EXPECT_NE(FailureOf([] { WriteValues(1); }), 0);

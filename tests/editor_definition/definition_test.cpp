@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the definition file: number and line fields, counts, the help
 // END line, the item section, and the failures of a damaged file.
 #include "editor/definition.h"
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/runtime.h"
 #include "editor/globals.h"
 #include "editor/program.h"
 
@@ -78,7 +79,7 @@ class DefinitionTest : public ::testing::Test {
     try {
       editor::LoadDefinition();
       return 0;
-    } catch (const display::RuntimeFailure& failure) {
+    } catch (const core::RuntimeFailure& failure) {
       return failure.code();
     }
   }
@@ -140,13 +141,10 @@ TEST_F(DefinitionTest, BadNumbersFail) {
     const char* field;
     int code;
   };
-  const Case cases[] = {{"2147483648", display::Overflow},
-                        {"-2147483649", display::Overflow},
-                        {"99999999999999999999", display::Overflow},
-                        {"abc", display::TypeMismatch},
-                        {"12x", display::TypeMismatch},
-                        {"-", display::TypeMismatch},
-                        {"&H10", display::TypeMismatch}};
+  const Case cases[] = {
+      {"2147483648", core::Overflow}, {"-2147483649", core::Overflow}, {"99999999999999999999", core::Overflow},
+      {"abc", core::TypeMismatch},    {"12x", core::TypeMismatch},     {"-", core::TypeMismatch},
+      {"&H10", core::TypeMismatch}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     Definition d;
@@ -155,7 +153,7 @@ TEST_F(DefinitionTest, BadNumbersFail) {
   }
   Definition kind;
   kind.entryLines[3] = "32768";
-  EXPECT_EQ(Load(kind.Bytes()), display::Overflow);
+  EXPECT_EQ(Load(kind.Bytes()), core::Overflow);
 }
 
 TEST_F(DefinitionTest, TruncatedFilesFailWithCode62) {
@@ -165,19 +163,19 @@ TEST_F(DefinitionTest, TruncatedFilesFailWithCode62) {
     SCOPED_TRACE(keep);
     std::string bytes;
     for (std::size_t i = 0; i < keep; ++i) bytes += lines[i] + "\r\n";
-    EXPECT_EQ(Load(bytes), display::ReadPastEnd);
+    EXPECT_EQ(Load(bytes), core::ReadPastEnd);
   }
   Definition withItems;
   withItems.entryLines[7] = "3";
   withItems.AddItems();
   std::string cut = withItems.Bytes();
   cut.resize(cut.size() - 10);
-  EXPECT_EQ(Load(cut), display::ReadPastEnd);
+  EXPECT_EQ(Load(cut), core::ReadPastEnd);
 }
 
 TEST_F(DefinitionTest, LineFeedOnlyFileIsNoValidDefinition) {
   const int code = Load(Definition().Bytes("\n"));
-  EXPECT_TRUE(code == display::ReadPastEnd || code == display::TypeMismatch) << code;
+  EXPECT_TRUE(code == core::ReadPastEnd || code == core::TypeMismatch) << code;
 }
 
 TEST_F(DefinitionTest, LastLineWithoutLineEndStillCounts) {

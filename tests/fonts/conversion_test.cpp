@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KS X 1001 to Johab conversion through the built-in table.
 #include <gtest/gtest.h>
 #include <iconv.h>

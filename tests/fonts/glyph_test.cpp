@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Glyph composition from the built-in fonts, compared with the font data.
 #include "hantext/glyph.h"
 

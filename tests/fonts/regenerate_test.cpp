@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The committed font files are exactly what the generator makes from the
 // installed GNU Unifont.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: any bytes as ZARN.CFG. Loading must end in one of the
 // program's own outcomes (loaded, a run-time failure with its code, or a
 // program end); anything else, a crash or a sanitizer report is a finding.
@@ -12,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/runtime.h"
 #include "editor/definition.h"
 #include "editor/globals.h"
 
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   editor::CreateGlobalTables();
   try {
     editor::LoadDefinition();
-  } catch (const display::RuntimeFailure&) {
-  } catch (const display::ProgramEnd&) {
+  } catch (const core::RuntimeFailure&) {
+  } catch (const core::ProgramEnd&) {
   }
   display::SetTextMode();
   return 0;

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Writes the seed corpus of the definition fuzzer into corpus/ from the two
 # valid test definitions: the valid files, each section cut short, other
 # line ends, extreme and malformed numbers, END variants, garbage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pixel tests of the text output library. Expected pictures are built from
 // the font data itself, pixel by pixel, on a copy of the screen taken before
 // drawing, so the tests hold for any font in the stored layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UTF-8 <-> Johab, checked against the C library's own JOHAB converter.
 #include "hantext/utf8.h"
 

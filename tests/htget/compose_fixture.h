@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Scripted keys for the automaton: a headless screen, the text library as
 // the line editor leaves it, and the automaton at rest in Hangul mode.

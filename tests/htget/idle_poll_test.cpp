@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A ComposeKey call that finds no key allocates nothing and draws nothing.
 #include <gtest/gtest.h>
 

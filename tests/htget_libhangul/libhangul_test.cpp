@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Types dictionary words into the automaton and into libhangul's two-set
 // keyboard and compares the syllables.
 #include <gtest/gtest.h>

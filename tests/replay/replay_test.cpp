@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The replay harness as its users run it: scripts from a file or standard
 // input, screenshots, and the exit statuses that tell how the run ended.
 #include <gtest/gtest.h>

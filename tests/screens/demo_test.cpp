@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo game as built: its ZARN.CFG loads with every kind of entry and a
 // full item table in code order, and its save files hold the values that
 // examples/demo/layout.md lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main screen's frame, the save-slot menu, its status line and the
 // missing-file popup, pixel by pixel, mostly as a user meets them through
 // zarnedit-replay.

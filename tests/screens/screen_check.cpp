@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen_check.h"
 
 #include <sys/wait.h>
@@ -10,9 +11,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/runtime.h"
 #include "display/script.h"
 #include "editor/program.h"
 #include "hantext/text.h"
@@ -158,7 +159,7 @@ std::map<std::string, Screen> RunScreen(const std::string& script, const std::fu
   display::SetGraphicsMode();
   try {
     body();
-  } catch (const display::ProgramEnd&) {
+  } catch (const core::ProgramEnd&) {
   }
   shots["end"] = Current();
   return shots;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Helpers for screen tests: a scratch game directory with a definition and
 // save files, runs of the editor (through zarnedit-replay, or in this process

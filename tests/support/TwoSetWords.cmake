@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zarn_use_two_set_words(TARGET): compiles the dictionary word list, the
 # typing drivers for ComposeKey and libhangul into TARGET and links both. Only call it when
 # TWO_SET_WORDS_FOUND is true: libhangul and the hunspell Korean dictionary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Korean words from the hunspell dictionary as two-set key strokes, and
 // the same strokes composed by libhangul's keyboard "2", for comparing the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pixel tests of the panels, frames, cell placement and window scrolls.
 #include "widgets/panels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writes a definition file (ZARN.CFG) from a readable source in UTF-8.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zarn-cfgmake SOURCE OUTPUT
 // Writes the definition file OUTPUT (ZARN.CFG, Johab, CR LF, fixed layout)
 // from the readable UTF-8 source SOURCE.

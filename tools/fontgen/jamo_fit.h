@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fitting the 360 jamo glyphs to Unifont's precomposed Hangul syllables, and
 // measuring how well a composition reproduces them.

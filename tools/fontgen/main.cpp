@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zarn-fontgen: writes the built-in font files from GNU Unifont, or draws the
 // built-in fonts into a PNG sheet.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A PNG picture of the built-in fonts as the program draws them, for looking
 // at: every composed syllable, the lone jamo, the symbol page and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The single-byte font, the symbol page and the KS X 1001 conversion table
 // in their stored layouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading GNU Unifont's .hex format: one glyph per line, "CODEPOINT:HEX",
 // 32 hex digits for an 8 x 16 glyph and 64 for a 16 x 16 glyph.

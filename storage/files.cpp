@@ -1,4 +1,5 @@
-#include "display/files.h"
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "storage/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 
-namespace display {
+namespace storage {
 namespace {
 
 [[noreturn]] void FailFile(const std::string& name, const char* doing, int error) {
-  Fail(FailureCodeForErrno(error), name + ": cannot " + doing + ": " + std::strerror(error));
+  core::Fail(FailureCodeForErrno(error), name + ": cannot " + doing + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -21,19 +22,19 @@ namespace {
 int FailureCodeForErrno(int error) {
   switch (error) {
     case ENOENT:
-      return FileNotFound;
+      return core::FileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return PermissionDenied;
+      return core::PermissionDenied;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-      return DiskFull;
+      return core::DiskFull;
     case ENOMEM:
-      return OutOfMemory;
+      return core::OutOfMemory;
     default:
-      return PathAccessError;
+      return core::PathAccessError;
   }
 }
 
@@ -68,7 +69,7 @@ ByteFile::ByteFile(const std::string& name) : name_(name) {
     // existence test; opening one as a save file would read nonsense.
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) FailFile(name, "open", errno);
-    Fail(FileNotFound, name + ": cannot open: not a regular file");
+    core::Fail(core::FileNotFound, name + ": cannot open: not a regular file");
   }
   fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
   writable_ = fd_ >= 0;
@@ -107,13 +108,13 @@ void ByteFile::WriteAt(std::int64_t offset, const std::string& bytes) {
     if (put < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      Fail(error == ENOSPC || error == EFBIG || error == EDQUOT ? DiskFull : FailureCodeForErrno(error),
-           name_ + ": " + std::to_string(done) + " of " + std::to_string(bytes.size()) +
-               " bytes written: " + std::strerror(error));
+      core::Fail(error == ENOSPC || error == EFBIG || error == EDQUOT ? core::DiskFull : FailureCodeForErrno(error),
+                 name_ + ": " + std::to_string(done) + " of " + std::to_string(bytes.size()) +
+                     " bytes written: " + std::strerror(error));
     }
-    if (put == 0) Fail(DiskFull, name_ + ": no room to write");
+    if (put == 0) core::Fail(core::DiskFull, name_ + ": no room to write");
     done += static_cast<std::size_t>(put);
   }
 }
 
-}  // namespace display
+}  // namespace storage

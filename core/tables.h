@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fixed-size tables indexed from a lower bound, and fixed-width byte strings.
 #include <array>
@@ -6,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 
-namespace display {
+namespace core {
 
 // A table with the index range Lo..Hi; an index outside it is failure 9.
 template <typename T, int Lo, int Hi>
@@ -72,4 +73,4 @@ class FixedString {
   std::string text_;
 };
 
-}  // namespace display
+}  // namespace core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Run-time failures and program ends. Every failure the program does not
 // expect ends it through the fatal-error screen with a numeric code; every
@@ -5,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace display {
+namespace core {
 
 // The failure codes of the whole program, in one place.
 enum FailureCode : int {
@@ -41,4 +42,4 @@ struct ProgramEnd {
   int status;
 };
 
-}  // namespace display
+}  // namespace core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // File services: the existence test, whole-file reading for text files, and
 // byte-addressed access at offsets for save files. Failures are run-time
@@ -5,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace display {
+namespace storage {
 
 // True when `name` is an existing regular file (links are followed);
 // directories and other special files do not count.
@@ -40,4 +41,4 @@ class ByteFile {
 // The failure code for a failed system call's errno.
 int FailureCodeForErrno(int error);
 
-}  // namespace display
+}  // namespace storage

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File services: the existence test, whole-file reading, and byte-addressed
 // access with its failure codes.
-#include "display/files.h"
+#include "storage/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "display/runtime.h"
+#include "core/runtime.h"
 
-namespace display {
+namespace storage {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ struct Outcome {
 Outcome OutcomeOf(const std::string& file, const std::function<void()>& f) {
   try {
     f();
-  } catch (const RuntimeFailure& failure) {
+  } catch (const core::RuntimeFailure& failure) {
     return {failure.code(), std::string(failure.what()).find(file) != std::string::npos};
   }
   return {};
@@ -92,7 +93,7 @@ TEST_F(FilesTest, WholeFilesAreReadByteForByte) {
   EXPECT_EQ(ReadWholeFile(Write("big", bytes)), bytes);
   EXPECT_EQ(ReadWholeFile(Write("empty", "")), "");
   const Outcome missing = OutcomeOf(Path("missing"), [&] { ReadWholeFile(Path("missing")); });
-  EXPECT_EQ(missing.code, FileNotFound);
+  EXPECT_EQ(missing.code, core::FileNotFound);
   EXPECT_TRUE(missing.namesFile);
 }
 
@@ -120,7 +121,7 @@ TEST_F(FilesTest, FilesThatAreNotThereOrNotFilesFailWithTheirName) {
   fs::create_directory(Path("dir"));
   for (const std::string& name : {Path("missing"), Path("dir")}) {
     const Outcome o = OutcomeOf(name, [&] { ByteFile f(name); });
-    EXPECT_EQ(o.code, FileNotFound) << name;
+    EXPECT_EQ(o.code, core::FileNotFound) << name;
     EXPECT_TRUE(o.namesFile) << name;
   }
 }
@@ -145,7 +146,7 @@ TEST_F(FilesTest, AReadOnlyFileIsReadableButWritingItFails) {
         ByteFile f(path);
         if (f.Writable() || f.ReadAt(0, 4) != "data") return 1;
         const Outcome o = OutcomeOf(path, [&] { f.WriteAt(0, "x"); });
-        return o.code == PermissionDenied && o.namesFile ? 0 : 2;
+        return o.code == core::PermissionDenied && o.namesFile ? 0 : 2;
       },
       true);
   EXPECT_EQ(Content(path), "data");
@@ -162,19 +163,20 @@ TEST_F(FilesTest, AFullDiskIsFailure61) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
         ByteFile f(path);
         const Outcome o = OutcomeOf(path, [&] { f.WriteAt(95, std::string(20, 'b')); });
-        return o.code == DiskFull && o.namesFile ? 0 : 2;
+        return o.code == core::DiskFull && o.namesFile ? 0 : 2;
       },
       false);
 }
 
 TEST(FailureCodes, SystemErrorsMapToTheProgramsCodes) {
   const std::vector<std::pair<int, int>> cases = {
-      {ENOENT, FileNotFound}, {EACCES, PermissionDenied}, {EPERM, PermissionDenied}, {EROFS, PermissionDenied},
-      {ENOSPC, DiskFull},     {EFBIG, DiskFull},          {EDQUOT, DiskFull},        {ENOMEM, OutOfMemory},
-      {EIO, PathAccessError}, {EISDIR, PathAccessError},
+      {ENOENT, core::FileNotFound},    {EACCES, core::PermissionDenied}, {EPERM, core::PermissionDenied},
+      {EROFS, core::PermissionDenied}, {ENOSPC, core::DiskFull},         {EFBIG, core::DiskFull},
+      {EDQUOT, core::DiskFull},        {ENOMEM, core::OutOfMemory},      {EIO, core::PathAccessError},
+      {EISDIR, core::PathAccessError},
   };
   for (const auto& [error, code] : cases) EXPECT_EQ(FailureCodeForErrno(error), code) << "errno " << error;
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace storage
