@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarnedit-replay [--shots DIR] [--raw] SCRIPT
+// zarnedit-replay [--shots DIR] [--raw] SCRIPT | --version
 // Runs the editor in the current directory on the headless backend with the
 // keys of SCRIPT (a file, or - for standard input). Exits as the editor does
 // (0, 1, 2), or 3 when the script ran out while the editor waited for a key.
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/version.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/screenshot.h"
@@ -64,6 +65,7 @@ void TakeShot(const Options& options, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (core::PrintVersionIfAsked(argc, argv, "zarnedit-replay")) return 0;
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: zarnedit-replay [--shots DIR] [--raw] SCRIPT\n");

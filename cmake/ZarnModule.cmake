@@ -63,6 +63,12 @@ function(zarn_bench name)
   zarn_folder_executable(bench_${name} found DEPS ${B_DEPS} LIBS benchmark::benchmark ${B_LIBS})
 endfunction()
 
+# zarn_program(TARGET): marks the executable TARGET as one of the programs
+# users run; the tests check that each of them answers --version.
+function(zarn_program target)
+  set_property(GLOBAL APPEND PROPERTY ZARN_PROGRAMS ${target})
+endfunction()
+
 # Adds every subfolder of the calling folder that has a CMakeLists.txt.
 function(zarn_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarn-cfgmake SOURCE OUTPUT
+// zarn-cfgmake SOURCE OUTPUT | --version
 // Writes the definition file OUTPUT (ZARN.CFG, Johab, CR LF, fixed layout)
 // from the readable UTF-8 source SOURCE.
 #include <cstdio>
@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/version.h"
 #include "tools/cfgmake/cfgmake.h"
 
 int main(int argc, char** argv) {
+  if (core::PrintVersionIfAsked(argc, argv, "zarn-cfgmake")) return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: zarn-cfgmake SOURCE OUTPUT\n");
     return 64;

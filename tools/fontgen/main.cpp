@@ -9,6 +9,7 @@
 //       draws the fonts built into this program (every syllable through
 //       hantext::ComposeGlyph), marks the pixels that differ from Unifont and
 //       prints the fit of the built-in jamo font.
+//   zarn-fontgen --version
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/version.h"
 #include "hantext/glyph.h"
 #include "tools/fontgen/jamo_fit.h"
 #include "tools/fontgen/sheet.h"
@@ -61,6 +63,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (core::PrintVersionIfAsked(argc, argv, "zarn-fontgen")) return 0;
   std::string unifont = kDefaultUnifont;
   std::string sheet;
   std::string outDir;
