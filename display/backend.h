@@ -17,6 +17,13 @@ struct KeyPress {
   std::uint8_t shift = 0;
 };
 
+// How the window starts: full screen, and how many window pixels one
+// screen pixel takes (0: as many as the desktop has room for).
+struct WindowOptions {
+  bool fullscreen = false;
+  int scale = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -31,6 +38,15 @@ class Backend {
   virtual void Beep() = 0;
   // Text-mode output, byte for byte.
   virtual void WriteText(std::string_view bytes) = 0;
+
+  // The window around the screen, where there is one; backends without a
+  // window ignore these. Each takes effect when the window opens, and at
+  // once while it is open.
+  // The title, in UTF-8.
+  virtual void SetTitle(std::string_view /*utf8*/) {}
+  // The icon: width x height pixels 0xAARRGGBB, row by row from the top.
+  virtual void SetIcon(const std::uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
+  virtual void SetWindowOptions(const WindowOptions& /*options*/) {}
 };
 
 // The backend every display operation uses from now on; not owned.

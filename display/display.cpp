@@ -213,6 +213,18 @@ std::uint8_t ReadShiftState() { return lastShift; }
 
 void Beep() { Current().Beep(); }
 
+void SetWindowTitle(std::string_view utf8) { Current().SetTitle(utf8); }
+
+void SetWindowIcon(std::span<const std::uint32_t> argb, int width, int height) {
+  if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    core::Fail(core::BadArgument, "a window icon of " + std::to_string(argb.size()) + " pixels is not " +
+                                      std::to_string(width) + " x " + std::to_string(height));
+  }
+  Current().SetIcon(argb.data(), width, height);
+}
+
+void SetWindowOptions(const WindowOptions& options) { Current().SetWindowOptions(options); }
+
 void PrintTextLine(std::string_view text) {
   WriteText(text);
   WriteText("\n");

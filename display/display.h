@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "display/backend.h"
+
 namespace display {
 
 inline constexpr int ScreenWidth = 640;
@@ -58,6 +60,12 @@ std::string WaitKey();
 // Shift, bit 2 Ctrl, bit 3 Alt).
 std::uint8_t ReadShiftState();
 void Beep();
+
+// The window around the screen (see Backend): its UTF-8 title, its icon as
+// 0xAARRGGBB pixels row by row, and how it starts.
+void SetWindowTitle(std::string_view utf8);
+void SetWindowIcon(std::span<const std::uint32_t> argb, int width, int height);
+void SetWindowOptions(const WindowOptions& options);
 
 // Plain text output.
 void PrintTextLine(std::string_view text);

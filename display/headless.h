@@ -26,15 +26,19 @@ class HeadlessBackend : public Backend {
   KeyPress WaitKey() override;
   void Beep() override;
   void WriteText(std::string_view bytes) override;
+  void SetTitle(std::string_view utf8) override { title_ = utf8; }
 
   // Polls served so far, with or without a key.
   long Polls() const { return polls_; }
+  // The title the program last gave its window.
+  const std::string& Title() const { return title_; }
 
  private:
   void TakeShots();
   std::deque<ScriptStep> steps_;
   std::function<void(const std::string&)> onShot_;
   long polls_ = 0;
+  std::string title_;
 };
 
 }  // namespace display

@@ -78,14 +78,14 @@ void PrepareVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-// The window's size: twice the screen where the desktop has room for it.
-int WindowScale() {
+// The window's size: the scale asked for (twice the screen when none was)
+// as far as the desktop has room for it, and never below 1.
+int WindowScale(int asked) {
+  const int wanted = asked > 0 ? asked : DefaultScale;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-      (usable.w < ScreenWidth * DefaultScale || usable.h < ScreenHeight * DefaultScale)) {
-    return 1;
-  }
-  return DefaultScale;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
+  const int room = std::min(usable.w / ScreenWidth, usable.h / ScreenHeight);
+  return std::max(1, std::min(wanted, room));
 }
 
 // One beep: a square wave with short ramps so that it does not click.
@@ -175,9 +175,10 @@ void SdlBackend::OpenScreen() {
     SDL_SetError("no display found (DISPLAY and WAYLAND_DISPLAY name none that answers)");
     NoWindow();
   }
-  const int scale = WindowScale();
-  window_ = SDL_CreateWindow("zarnedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
-                             ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const int scale = WindowScale(options_.scale);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                             ScreenHeight * scale, flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     texture_ =
@@ -190,6 +191,7 @@ void SdlBackend::OpenScreen() {
     NoWindow();
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth / 4, ScreenHeight / 4);
+  ApplyIcon();
   UpdateScaling();
   // SDL turns text input on with the video subsystem; the keys are wanted raw.
   SDL_StopTextInput();
@@ -198,6 +200,38 @@ void SdlBackend::OpenScreen() {
 }
 
 void SdlBackend::CloseScreen() { DestroyWindow(); }
+
+void SdlBackend::SetTitle(std::string_view utf8) {
+  title_ = utf8;
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void SdlBackend::SetIcon(const std::uint32_t* argb, int width, int height) {
+  icon_.assign(argb, argb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  iconWidth_ = width;
+  iconHeight_ = height;
+  ApplyIcon();
+}
+
+void SdlBackend::ApplyIcon() {
+  if (window_ == nullptr || icon_.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconWidth_, iconHeight_, 32, iconWidth_ * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+void SdlBackend::SetWindowOptions(const WindowOptions& options) {
+  options_ = options;
+  if (window_ == nullptr) return;
+  SDL_SetWindowFullscreen(window_, options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!options_.fullscreen && options_.scale > 0) {
+    const int scale = WindowScale(options_.scale);
+    SDL_SetWindowSize(window_, ScreenWidth * scale, ScreenHeight * scale);
+  }
+  mustPresent_ = true;
+}
 
 void SdlBackend::DestroyWindow() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);

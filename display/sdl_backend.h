@@ -5,6 +5,8 @@
 // SDL audio, and the plain text mode on the terminal.
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "display/backend.h"
 #include "display/keymap.h"
@@ -38,6 +40,10 @@ class SdlBackend : public Backend {
   // A short tone, or the terminal bell where no audio device opens.
   void Beep() override;
   void WriteText(std::string_view bytes) override;
+  void SetTitle(std::string_view utf8) override;
+  void SetIcon(const std::uint32_t* argb, int width, int height) override;
+  // A scale that does not fit on the desktop is made smaller.
+  void SetWindowOptions(const WindowOptions& options) override;
 
  private:
   void Handle(const SDL_Event& event);
@@ -49,6 +55,7 @@ class SdlBackend : public Backend {
   void UpdateScaling();
   void ToggleFullscreen();
   void DestroyWindow();
+  void ApplyIcon();
   bool OpenAudio();
 
   SDL_Window* window_ = nullptr;
@@ -63,6 +70,10 @@ class SdlBackend : public Backend {
   std::uint32_t audio_ = 0;
   bool audioTried_ = false;
   bool beeped_ = false;
+  std::string title_ = "zarnedit";
+  std::vector<std::uint32_t> icon_;
+  int iconWidth_ = 0, iconHeight_ = 0;
+  WindowOptions options_;
 };
 
 }  // namespace display

@@ -78,6 +78,38 @@ class SdlWindow : public ::testing::Test {
     return pixels;
   }
 
+  // A property of the window as the X server has it: 8-bit items as bytes,
+  // 32-bit items (which Xlib hands over as longs) as numbers.
+  std::vector<unsigned long> WindowProperty(const char* name, std::string* text = nullptr) const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::vector<unsigned long> values;
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return values;
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr) return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, info.info.x11.window, XInternAtom(x, name, False), 0, 1 << 20, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 8 && text != nullptr) text->assign(reinterpret_cast<char*>(data), count);
+      if (format == 32) {
+        const auto* longs = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) values.push_back(longs[i] & 0xFFFFFFFFu);
+      }
+      XFree(data);
+    }
+    XCloseDisplay(x);
+    return values;
+  }
+  std::string WindowName() const {
+    std::string name;
+    WindowProperty("_NET_WM_NAME", &name);
+    return name;
+  }
+
   using Point = std::pair<int, int>;
 
   // Polls (which presents a changed frame) until the window shows each
@@ -159,6 +191,53 @@ TEST_F(SdlWindow, TextModeClosesTheWindowAndGraphicsOpensANewOne) {
   ASSERT_NE(window_, nullptr);
   FillBox(0, 0, 639, 479, 4);
   EXPECT_EQ(Unshown({{320, 240}}), std::vector<Point>{});
+}
+
+// Title, icon and start options given before the window opens and while it
+// is open reach the X server.
+TEST_F(SdlWindow, TitleIconAndOptionsReachTheWindow) {
+  const std::vector<std::uint32_t> icon = {0xFF0000AA, 0xFFFFFFFF, 0x80FFFF55, 0x00000000, 0xFF000000, 0xFFAAAAAA};
+  struct Case {
+    bool beforeOpening;
+    const char* title;
+    WindowOptions options;
+    int width;  // of the window; 0 for full screen
+  };
+  const Case cases[] = {
+      {true, "\xEB\x8B\xAC\xEB\xAC\xB4\xEB\xA6\xAC - DALMURI1.SAV - zarnedit", {false, 1}, ScreenWidth},
+      {false, "* SAVE\\A B.SAV - zarnedit", {false, 1}, ScreenWidth},
+      // Xvfb's 1920 x 1080 desktop has room for twice the screen, not three times.
+      {true, "zarnedit", {false, 3}, 2 * ScreenWidth},
+      {false, "full", {true, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.beforeOpening) SetTextMode();
+    SetWindowTitle(c.title);
+    SetWindowIcon(icon, 3, 2);
+    SetWindowOptions(c.options);
+    if (c.beforeOpening) {
+      SetGraphicsMode();
+      window_ = TheWindow();
+      ASSERT_NE(window_, nullptr);
+    }
+    for (int tries = 0; tries < 50 && WindowName() != c.title; ++tries) {
+      PollKey();
+      SDL_Delay(20);
+    }
+    EXPECT_EQ(WindowName(), c.title);
+    std::vector<unsigned long> want = {3, 2};
+    want.insert(want.end(), icon.begin(), icon.end());
+    EXPECT_EQ(WindowProperty("_NET_WM_ICON"), want);
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    EXPECT_EQ(full, c.options.fullscreen);
+    if (c.width > 0) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.width * 3 / 4);
+    }
+  }
 }
 
 }  // namespace
