@@ -8,7 +8,7 @@ set -euo pipefail
 ZARN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 ZARN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev
   unifont libhangul-dev libhangul-data hunspell-ko

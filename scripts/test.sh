@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Sets up and builds zarnedit, then runs the whole test suite: the plain
-# build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the definition fuzzer (its corpus and a short fuzzing run).
+# Sets up and builds zarnedit, then runs the whole test suite: the static
+# checks (scripts/lint.sh), the plain build, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the definition fuzzer
+# (its corpus and a short fuzzing run).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -12,6 +13,7 @@ jobs="$(nproc)"
 
 echo "== build and test"
 zarn_build "$ZARN_ROOT/build"
+"$ZARN_ROOT/scripts/lint.sh"
 ctest --test-dir "$ZARN_ROOT/build" --output-on-failure -j "$jobs" -LE fuzz-smoke
 
 echo "== sanitizers"

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The static checks of the repository, run by test.sh and before every landing:
+#   format  every C++ source is as clang-format (.clang-format) writes it;
+#   spdx    every source file opens with its SPDX-License-Identifier line;
+# Files are the tracked ones plus new files git does not ignore; data files
+# (fuzz corpus, saves, fonts, pictures) have no source extension and are not
+# checked. Exits 1 and names each file at fault when a check fails.
+#
+# usage: scripts/lint.sh [-C DIR] [--no-tidy] [--fix]
+#   -C DIR        the repository to check (default: the one holding this script)
+#   --no-tidy     only the quick format and SPDX checks (the only ones so far)
+#   --fix         rewrite unformatted files with clang-format -i instead of failing
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+fix=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -C) root="$(cd "$2" && pwd)"; shift 2 ;;
+    --no-tidy) shift ;;
+    --fix) fix=1; shift ;;
+    -h|--help) sed -n '3,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "lint.sh: unknown argument '$1' (try --help)" >&2; exit 64 ;;
+  esac
+done
+cd "$root" || exit 64
+
+failed=0
+fail() {
+  echo "lint: $*" >&2
+  failed=1
+}
+
+# Tracked and new (not ignored) files that still exist, one a line.
+files() {
+  git ls-files --cached --others --exclude-standard -- "$@" | sort -u | while IFS= read -r f; do
+    [ -f "$f" ] && printf '%s\n' "$f"
+  done
+}
+
+mapfile -t cxx < <(files '*.cpp' '*.h')
+mapfile -t cxx_templates < <(files '*.h.in' '*.cpp.in')
+
+echo "== lint: format (${#cxx[@]} C++ files)"
+if [ "$fix" = 1 ]; then
+  clang-format -i "${cxx[@]}"
+else
+  if ! clang-format --dry-run --Werror "${cxx[@]}"; then
+    fail "unformatted C++ above; run: clang-format -i FILE (or scripts/lint.sh --fix)"
+  fi
+fi
+for f in "${cxx_templates[@]}"; do
+  # Templates for generated headers: formatted as the file they become.
+  if ! clang-format --dry-run --Werror --assume-filename="${f%.in}" <"$f" 2>/dev/null; then
+    fail "$f: unformatted (check with: clang-format --assume-filename=${f%.in} <$f)"
+  fi
+done
+
+echo "== lint: SPDX lines"
+spdx='SPDX-License-Identifier: GPL-2.0-or-later'
+while IFS= read -r f; do
+  case "$f" in
+    *.cpp | *.h | *.in | *.sh | *.cmake | */CMakeLists.txt | CMakeLists.txt | *.js | *.mjs | *.cjs | *.py) ;;
+    *)
+      # Scripts without an extension are sources too; data files are not.
+      head -c 2 "$f" | grep -q '^#!' || continue
+      ;;
+  esac
+  # The line opens the file, or follows its #! line.
+  line=1
+  head -n 1 "$f" | grep -q '^#!' && line=2
+  if ! sed -n "${line}p" "$f" | grep -q "$spdx"; then
+    fail "$f: no '$spdx' line at the top"
+  fi
+done < <(files)
+
+if [ "$failed" = 0 ]; then echo "== lint: clean"; fi
+exit "$failed"
