@@ -66,6 +66,8 @@ void Beep();
 void SetWindowTitle(std::string_view utf8);
 void SetWindowIcon(std::span<const std::uint32_t> argb, int width, int height);
 void SetWindowOptions(const WindowOptions& options);
+// The icon from the bytes of a PNG image; failure 5 when they are none.
+void SetWindowIconPng(std::span<const std::uint8_t> png);
 
 // Plain text output.
 void PrintTextLine(std::string_view text);
