@@ -246,7 +246,7 @@ void BrowseEntries(int slot) {
     } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
-      WriteValues(slot);
+      if (!WriteValues(slot)) WriteValues(slot, true);
     } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);

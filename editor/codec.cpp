@@ -2,10 +2,11 @@
 #include "editor/codec.h"
 
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "editor/globals.h"
-#include "storage/files.h"
+#include "storage/save_file.h"
 
 namespace editor {
 namespace {
@@ -61,7 +62,7 @@ std::string ToLittleEndian(std::uint32_t value, int width) {
   return bytes;
 }
 
-void ReadEntry(storage::ByteFile& file, const std::string& name, int entry) {
+void ReadEntry(storage::SaveFile& file, const std::string& name, int entry) {
   switch (EntryKind(entry)) {
     case KindNumber: {
       const int width = ValueWidth(EntryMax(entry));
@@ -95,24 +96,45 @@ void CheckEntry(const std::string& name, int entry) {
   if (kind == KindNumber || kind == KindString || kind == KindItem) Offset(name, entry);
 }
 
-void WriteEntry(storage::ByteFile& file, const std::string& name, int entry) {
+// The bytes the entry puts into the file, if any.
+void AddPatch(std::vector<storage::Patch>& patches, const std::string& name, int entry) {
   switch (EntryKind(entry)) {
     case KindNumber: {
       const auto value = static_cast<std::uint32_t>(NumberValue(entry));
-      file.WriteAt(Offset(name, entry), ToLittleEndian(value, ValueWidth(EntryMax(entry))));
+      patches.push_back({Offset(name, entry), ToLittleEndian(value, ValueWidth(EntryMax(entry)))});
       break;
     }
     case KindString:
       ValueText(entry).append(static_cast<std::size_t>(StringPadding(name, entry)), '\0');
-      file.WriteAt(Offset(name, entry), ValueText(entry));
+      patches.push_back({Offset(name, entry), ValueText(entry)});
       break;
     case KindItem:
-      file.WriteAt(Offset(name, entry), ValueItem(entry));
+      patches.push_back({Offset(name, entry), ValueItem(entry)});
       break;
     default:
       break;
   }
 }
+
+// Refuses a save that would make the file longer than it is by more than
+// the growth limit: such a position is a fault of the definition, and
+// writing it would fill the disk with zeros.
+void CheckGrowth(const std::string& name, const std::vector<storage::Patch>& patches, const std::vector<int>& entries,
+                 std::int64_t size) {
+  for (std::size_t k = 0; k < patches.size(); ++k) {
+    const std::int64_t end = patches[k].offset + static_cast<std::int64_t>(patches[k].bytes.size());
+    if (end - size > storage::GrowthLimit) {
+      core::Fail(core::SaveGrowsTooMuch, name + ": entry " + std::to_string(entries[k]) + " at position " +
+                                             std::to_string(patches[k].offset + 1) + " would make the file of " +
+                                             std::to_string(size) + " bytes " + std::to_string(end - size) +
+                                             " bytes longer, more than the 1048576 a save may add; nothing written");
+    }
+  }
+}
+
+// The save file the values were last read from, as it was then.
+int ReadSlot = 0;
+storage::FileVersion ReadVersion;
 
 }  // namespace
 
@@ -135,15 +157,29 @@ std::int32_t NumberValue(int entry) {
 
 void ReadValues(int slot) {
   const std::string name = SaveName(slot);
-  storage::ByteFile file(name);
+  storage::SaveFile file(name);
+  ReadSlot = slot;
+  ReadVersion = file.Version();
   for (int i = 1; i <= EntryCount; ++i) ReadEntry(file, name, i);
 }
 
-void WriteValues(int slot) {
+bool WriteValues(int slot, bool overwriteChanged) {
   const std::string name = SaveName(slot);
-  storage::ByteFile file(name);
   for (int i = 1; i <= EntryCount; ++i) CheckEntry(name, i);
-  for (int i = 1; i <= EntryCount; ++i) WriteEntry(file, name, i);
+  const storage::FileVersion now = storage::CurrentVersion(name);
+  if (!overwriteChanged && slot == ReadSlot && now != ReadVersion) return false;
+  if (!now.present) core::Fail(core::FileNotFound, name + ": cannot save: the file is gone");
+  std::vector<storage::Patch> patches;
+  std::vector<int> entries;
+  for (int i = 1; i <= EntryCount; ++i) {
+    const std::size_t before = patches.size();
+    AddPatch(patches, name, i);
+    if (patches.size() > before) entries.push_back(i);
+  }
+  CheckGrowth(name, patches, entries, now.size);
+  ReadSlot = slot;
+  ReadVersion = storage::SavePatches(name, patches);
+  return true;
 }
 
 }  // namespace editor

@@ -3,7 +3,7 @@
 // Reading and writing entry values in a save file. Each entry occupies a
 // fixed place in the file: its position (counted from 1) gives the first
 // byte, its kind and maximum give the width. Nothing else in the file is
-// read or written, and the file is open only inside one call.
+// changed, and the file is open only inside one call.
 #include <cstdint>
 
 namespace editor {
@@ -23,8 +23,13 @@ void ReadValues(int slot);
 // Writes the value of every entry 1..EntryCount into the save file of
 // `slot`, in index order, padding string values with zero bytes to their
 // full length (the padded value stays in ValueText). Every entry is checked
-// before the first byte is written, so a bad position (failure 63) or an
-// over-long string (failure 5) leaves the file as it was.
-void WriteValues(int slot);
+// before the first byte is written, so a bad position (failure 63), an
+// over-long string (failure 5) or a position that would make the file longer
+// by more than the growth limit (SaveGrowsTooMuch) leaves the file as it
+// was; the save itself is one transaction (storage::SavePatches).
+// When the file changed on disk since ReadValues read it (another file, size,
+// modification time or content) and `overwriteChanged` is false, nothing is
+// written and the result is false; otherwise the result is true.
+bool WriteValues(int slot, bool overwriteChanged = false);
 
 }  // namespace editor

@@ -11,7 +11,7 @@
 #include "editor/globals.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
-#include "storage/files.h"
+#include "storage/game_folder.h"
 
 namespace editor {
 namespace {
@@ -194,13 +194,13 @@ void FillLongMaxDigits() {
 
 }  // namespace
 
-bool FileMissing(const std::string& name) { return !storage::IsRegularFile(name); }
+bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
 void LoadDefinition() {
   hantext::SetOpaqueBackground(0);
   hantext::SetTextPosition(1, 1);
-  if (FileMissing(DefinitionFileName)) ReportMissingDefinition();
-  DefinitionReader in(storage::ReadWholeFile(DefinitionFileName));
+  if (storage::DefinitionMissing()) ReportMissingDefinition();
+  DefinitionReader in(storage::ReadDefinition());
   auto raw = std::make_unique<RawNames>();
   ReadHeader(in);
   ReadEntries(in, *raw);

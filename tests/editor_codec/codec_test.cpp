@@ -24,6 +24,7 @@
 
 #include "core/runtime.h"
 #include "editor/globals.h"
+#include "storage/game_folder.h"
 
 namespace editor {
 namespace {
@@ -45,9 +46,13 @@ class CodecTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     file_ = dir_ + "/GAME.SAV";
-    SaveName(1) = file_;
+    ASSERT_EQ(storage::UseGameFolder(dir_), "");
+    SaveName(1) = "GAME.SAV";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    storage::UseGameFolder("");
+    fs::remove_all(dir_);
+  }
 
   void Define(const std::vector<Entry>& entries) {
     EntryCount = static_cast<std::int16_t>(entries.size());
@@ -127,7 +132,11 @@ TEST_F(CodecTest, ReadsAndWritesEachWidthAndKind) {
       EXPECT_EQ(ValueItem(1).str(), c.bytes);
     }
     WriteFile(std::string(c.file.size(), '\0'));
-    WriteValues(1);
+    // The file was changed since it was read: saving writes only when told
+    // to overwrite it.
+    EXPECT_FALSE(WriteValues(1));
+    EXPECT_EQ(FileBytes(), std::string(c.file.size(), '\0'));
+    EXPECT_TRUE(WriteValues(1, true));
     EXPECT_EQ(FileBytes(), c.written);
   }
 }
@@ -202,14 +211,20 @@ TEST_F(CodecTest, EmptyFileReadsZerosAndGrowsOnSaving) {
   EXPECT_EQ(FileBytes(), std::string(6, '\0'));
 }
 
+// The file is 2 GiB long but sparse: the save keeps its holes, so it takes
+// no more room on disk than the original.
 TEST_F(CodecTest, PositionsAtTheLargestValueUseWideOffsets) {
   Define({{INT32_MAX, -1, 0}});
   WriteFile("x");
+  fs::resize_file(file_, std::uintmax_t{INT32_MAX} - 8);
   ReadValues(1);
   EXPECT_EQ(NumberValue(1), 0);
   ValueLong(1) = 0x0A0B0C0D;
   WriteValues(1);
   EXPECT_EQ(fs::file_size(file_), std::uintmax_t{INT32_MAX} - 1 + 4);
+  struct stat st {};
+  ASSERT_EQ(stat(file_.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were filled";
   ValueLong(1) = 0;
   ReadValues(1);
   EXPECT_EQ(NumberValue(1), 0x0A0B0C0D);
@@ -298,10 +313,12 @@ TEST_F(CodecTest, DiskFullInTheMiddleFailsWithCode61) {
     WriteValues(1);
   });
   EXPECT_EQ(code, core::DiskFull);
-  // The first entry lay inside the limit and was written; the file did not
-  // grow past the limit.
-  EXPECT_EQ(FileBytes().substr(0, 3), "Zbc");
-  EXPECT_LE(fs::file_size(file_), 4096u);
+  // Nothing of the save reached the file, and no temporary file is left.
+  EXPECT_EQ(FileBytes(), "abc");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string leaf = entry.path().filename();
+    EXPECT_TRUE(leaf == "GAME.SAV" || leaf == "GAME.SAV.bak") << leaf;
+  }
 }
 
 // A read-only file reads but does not write. Root may write any file, so

@@ -12,6 +12,7 @@
 #include "editor/codec.h"
 #include "editor/globals.h"
 #include "screen_check.h"
+#include "storage/game_folder.h"
 
 namespace screens {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.slot);
-    editor::SaveName(save.slot) = game_.Path() + "/" + editor::SaveName(save.slot);
+    ASSERT_EQ(storage::UseGameFolder(game_.Path()), "");
     const std::string before = game_.Read(fs::path(editor::SaveName(save.slot)).filename());
     editor::ReadValues(save.slot);
     EXPECT_EQ(editor::ValueText(1), padded(save.hero, 10));
@@ -114,6 +115,7 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
     editor::WriteValues(save.slot);
     EXPECT_EQ(game_.Read(fs::path(editor::SaveName(save.slot)).filename()), before);
   }
+  storage::UseGameFolder("");
 }
 
 TEST_F(DemoTest, OpensInTheBrowserThroughTheReplayHarness) {

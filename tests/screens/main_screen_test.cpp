@@ -11,6 +11,7 @@
 
 #include "editor/globals.h"
 #include "screen_check.h"
+#include "storage/game_folder.h"
 
 namespace screens {
 namespace {
@@ -218,12 +219,14 @@ TEST(ChooseSaveSlot, AcceptClearsTheWorkPanel) {
   game.Write("DATA1.SAV", "");
   editor::CreateGlobalTables();
   editor::GameTitle = "Title";
-  for (int s = 1; s <= 10; ++s) editor::SaveName(s) = game.Path() + "/DATA" + std::to_string(s) + ".SAV";
+  for (int s = 1; s <= 10; ++s) editor::SaveName(s) = "DATA" + std::to_string(s) + ".SAV";
   int slot = 0;
+  ASSERT_EQ(storage::UseGameFolder(game.Path()), "");
   const auto shots = RunScreen("Down Up Enter", [&slot] {
     editor::DrawMainScreen();
     slot = editor::ChooseSaveSlot();
   });
+  storage::UseGameFolder("");
   EXPECT_EQ(slot, 1);
   Show(shots.at("end"));
   EXPECT_TRUE(BoxIs(16, 80, 624, 383, Cyan));

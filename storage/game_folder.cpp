@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "storage/game_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "core/runtime.h"
+#include "storage/faults.h"
+#include "storage/files.h"
+#include "storage/located.h"
+
+namespace storage {
+namespace {
+
+// More symlinks than this on the way to one file is taken for a loop, as the
+// system itself does.
+constexpr int SymlinkLimit = 40;
+
+struct GameFolder {
+  bool chosen = false;  // false: the current folder, whichever it is at each lookup
+  std::string name = ".";
+  std::string realPath;  // for absolute symlink targets
+  std::string definition = DefinitionName;
+  UniqueFd fd;
+  bool backups = true;
+};
+
+GameFolder& Folder() {
+  static GameFolder folder;
+  return folder;
+}
+
+UniqueFd OpenFolderPath(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() && errno == EACCES) fd = UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return fd;
+}
+
+std::string RealPath(const std::string& path) {
+  std::string real;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    real = resolved;
+    std::free(resolved);
+  }
+  return real;
+}
+
+UniqueFd Duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+// The game folder, open for one lookup, and its real path.
+UniqueFd OpenRoot(std::string& realPath) {
+  const GameFolder& folder = Folder();
+  if (folder.chosen) {
+    realPath = folder.realPath;
+    return Duplicate(folder.fd.get());
+  }
+  realPath = RealPath(".");
+  return OpenFolderPath(".");
+}
+
+std::string Shown(const std::string& inside) {
+  const std::string& folder = Folder().name;
+  if (folder == ".") return inside;
+  return folder.back() == '/' ? folder + inside : folder + "/" + inside;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+  return path;
+}
+
+// The folders and the file of a name; '\' and '/' both separate them.
+std::deque<std::string> Components(const std::string& name) {
+  std::deque<std::string> parts(1);
+  for (const char c : name) {
+    if (c == '/' || c == '\\') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+bool IsAbsolute(const std::string& name) {
+  if (name[0] == '/' || name[0] == '\\') return true;
+  // A DOS drive: "C:" and whatever follows it.
+  const auto first = static_cast<unsigned char>(name[0]);
+  return name.size() >= 2 && name[1] == ':' && ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The names in folder `dir` that equal `part` but for the case of ASCII
+// letters, in byte order.
+std::vector<std::string> CaseVariants(int dir, const std::string& part) {
+  std::vector<std::string> names;
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* stream = ::fdopendir(listing);
+  if (stream == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(stream)) {
+    if (EqualIgnoringCase(part, entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Finds `part` in folder `dir`: the exact name, else the first case variant.
+// Returns false when there is none.
+bool Match(int dir, const std::string& part, const std::string& name, std::string& actual, struct stat& st) {
+  if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    actual = part;
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  const std::vector<std::string> variants = CaseVariants(dir, part);
+  if (variants.empty()) return false;
+  if (variants.size() > 1) {
+    std::string list;
+    for (const std::string& v : variants) list += (list.empty() ? "" : ", ") + v;
+    SayOnce("case " + name + "/" + part,
+            name + ": several names match " + part + " but for case (" + list + "); using " + variants.front());
+  }
+  actual = variants.front();
+  return ::fstatat(dir, actual.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string ReadLink(int dir, const std::string& leaf) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(dir, leaf.c_str(), target.data(), target.size());
+  target.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+  return target;
+}
+
+// A file system that holds no files of its own but views of the system.
+bool IsSystemView(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEBUGFS_MAGIC;
+}
+
+UniqueFd OpenFolder(int dir, const std::string& leaf) {
+  int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir, leaf.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return UniqueFd(fd);
+}
+
+Lookup Refuse(const std::string& reason) { return {Found::Refused, "", reason}; }
+Lookup Miss(const std::string& reason) { return {Found::Missing, "", reason}; }
+
+}  // namespace
+
+void SayOnce(const std::string& key, const std::string& message) {
+  static std::set<std::string> said;
+  if (said.insert(key).second) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+}
+
+Lookup Locate(const std::string& name, Located& where) {
+  if (name.empty()) return Miss("the name is empty");
+  if (name.find('\0') != std::string::npos) return Refuse("the name holds a zero byte");
+  if (IsAbsolute(name)) return Refuse("an absolute name; files must lie inside the game folder");
+  std::string rootPath;
+  UniqueFd rootFd = OpenRoot(rootPath);
+  if (!rootFd.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
+  const int root = rootFd.get();
+
+  std::deque<std::string> todo = Components(name);
+  std::vector<UniqueFd> folders;  // the folders below the game folder on the way
+  std::vector<std::string> path;
+  int links = 0;
+  bool finalLink = false;
+  while (!todo.empty()) {
+    const std::string part = todo.front();
+    todo.pop_front();
+    if (part.empty() || part == ".") {
+      if (todo.empty()) return Refuse("the name ends in a folder, not a file");
+      continue;
+    }
+    if (part == "..") {
+      if (folders.empty()) return Refuse("\"..\" leads out of the game folder");
+      folders.pop_back();
+      path.pop_back();
+      if (todo.empty()) return Refuse("the name ends in a folder, not a file");
+      continue;
+    }
+    const int dir = folders.empty() ? root : folders.back().get();
+    std::string actual;
+    struct stat st {};
+    if (!Match(dir, part, name, actual, st)) {
+      return Miss(Shown(Joined(path) + (path.empty() ? "" : "/") + part) + ": " + std::strerror(ENOENT));
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > SymlinkLimit) return Refuse("too many symlinks on the way");
+      std::string target = ReadLink(dir, actual);
+      if (target.empty()) return Miss("the symlink " + actual + " cannot be read");
+      if (target[0] == '/') {
+        if (rootPath.empty() || target.compare(0, rootPath.size(), rootPath) != 0 ||
+            (target.size() > rootPath.size() && target[rootPath.size()] != '/' && rootPath != "/")) {
+          return Refuse("the symlink " + Shown(Joined(path) + (path.empty() ? "" : "/") + actual) + " points to " +
+                        target + ", outside the game folder");
+        }
+        target = target.substr(rootPath.size());
+        folders.clear();
+        path.clear();
+      }
+      if (todo.empty()) finalLink = true;
+      // Only '/' separates the names in a symlink's target.
+      std::deque<std::string> expansion(1);
+      for (const char c : target) {
+        if (c == '/') {
+          expansion.emplace_back();
+        } else {
+          expansion.back() += c;
+        }
+      }
+      todo.insert(todo.begin(), expansion.begin(), expansion.end());
+      continue;
+    }
+    path.push_back(actual);
+    if (!todo.empty()) {
+      if (!S_ISDIR(st.st_mode)) return Miss(Shown(Joined(path)) + " is not a folder");
+      UniqueFd next = OpenFolder(dir, actual);
+      if (!next.valid()) return Miss(Shown(Joined(path)) + ": " + std::strerror(errno));
+      folders.push_back(std::move(next));
+      continue;
+    }
+    // A folder of that name is no file, as for DOS; a device, FIFO or socket
+    // is refused.
+    if (S_ISDIR(st.st_mode)) return Miss(Shown(Joined(path)) + " is a folder");
+    if (!S_ISREG(st.st_mode)) return Refuse(Shown(Joined(path)) + " is no regular file (a device, FIFO or socket)");
+    UniqueFd probe(::openat(dir, actual.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (probe.valid() && IsSystemView(probe.get())) {
+      return Refuse(Shown(Joined(path)) + " lies in a view of the system (/proc, /sys), not on a disk");
+    }
+    where.dir = folders.empty() ? std::move(rootFd) : std::move(folders.back());
+    where.leaf = actual;
+    where.shown = Shown(Joined(path));
+    where.viaSymlink = finalLink;
+    where.st = st;
+    return {Found::Yes, Joined(path), ""};
+  }
+  return Refuse("the name ends in a folder, not a file");
+}
+
+int OpenLocated(const Located& where, int flags) {
+  if (const int error = faults::Inject(faults::Kind::Open)) {
+    errno = error;
+    return -1;
+  }
+  const int fd = ::openat(where.dir.get(), where.leaf.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != where.st.st_dev || st.st_ino != where.st.st_ino) {
+    ::close(fd);
+    errno = ESTALE;
+    return -1;
+  }
+  // Back to blocking reads and writes; O_NONBLOCK only kept a FIFO swapped in
+  // from stopping the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string UseGameFolder(const std::string& path) {
+  GameFolder& chosen = Folder();
+  if (path.empty()) {
+    const bool backups = chosen.backups;
+    chosen = GameFolder();
+    chosen.backups = backups;
+    return "";
+  }
+  std::string folder = path;
+  std::string definition = DefinitionName;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+  if (S_ISREG(st.st_mode)) {
+    const std::size_t slash = path.find_last_of('/');
+    folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    definition = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  } else if (!S_ISDIR(st.st_mode)) {
+    return path + ": neither a folder nor a file";
+  }
+  UniqueFd fd = OpenFolderPath(folder);
+  if (!fd.valid()) return folder + ": " + std::strerror(errno);
+  const std::string real = RealPath(folder);
+  if (real.empty()) return folder + ": " + std::strerror(errno);
+  chosen.chosen = true;
+  chosen.name = folder;
+  chosen.realPath = real;
+  chosen.definition = definition;
+  chosen.fd = std::move(fd);
+  return "";
+}
+
+const std::string& GameFolderName() { return Folder().name; }
+
+Lookup LookUp(const std::string& name) {
+  Located where;
+  return Locate(name, where);
+}
+
+bool FileMissing(const std::string& name) {
+  const Lookup found = LookUp(name);
+  if (found.found == Found::Refused) SayOnce("refused " + name, "save file \"" + name + "\" refused: " + found.reason);
+  return found.found != Found::Yes;
+}
+
+bool DefinitionMissing() { return FileMissing(Folder().definition); }
+
+std::string ReadDefinition() {
+  const std::string& name = Folder().definition;
+  Located where;
+  const Lookup found = Locate(name, where);
+  if (found.found != Found::Yes) core::Fail(core::FileNotFound, Shown(name) + ": cannot open: " + found.reason);
+  UniqueFd fd(OpenLocated(where, O_RDONLY));
+  if (!fd.valid()) {
+    core::Fail(FailureCodeForErrno(errno), where.shown + ": cannot open: " + std::strerror(errno));
+  }
+  struct stat st {};
+  ::fstat(fd.get(), &st);
+  const auto tooLarge = [&](const std::string& size) {
+    core::Fail(core::DefinitionTooLarge, where.shown + ": " + size + " bytes, more than the " +
+                                             std::to_string(DefinitionSizeLimit) +
+                                             " (4 MiB) a definition file may have; it is not read");
+  };
+  if (st.st_size > DefinitionSizeLimit) tooLarge(std::to_string(st.st_size));
+  // Read at most one byte past the limit: a file that grows meanwhile, or
+  // reports no size, is still refused without being read whole.
+  std::string content;
+  char chunk[65536];
+  for (;;) {
+    if (const int error = faults::Inject(faults::Kind::Read)) {
+      core::Fail(FailureCodeForErrno(error), where.shown + ": cannot read: " + std::strerror(error));
+    }
+    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      core::Fail(FailureCodeForErrno(errno), where.shown + ": cannot read: " + std::strerror(errno));
+    }
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+    if (static_cast<std::int64_t>(content.size()) > DefinitionSizeLimit)
+      tooLarge("over " + std::to_string(content.size()));
+  }
+  return content;
+}
+
+void SetBackups(bool on) { Folder().backups = on; }
+bool BackupsOn() { return Folder().backups; }
+
+}  // namespace storage
