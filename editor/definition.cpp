@@ -2,12 +2,14 @@
 #include "editor/definition.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string_view>
 
 #include "core/runtime.h"
 #include "display/display.h"
+#include "editor/definition_text.h"
 #include "editor/globals.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
@@ -19,10 +21,28 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
+// A field's text for a message on one line: between quotes, control bytes
+// and bytes of 0x80 or more as \xNN, cut after 24 bytes. A field that ran
+// on over lines that were not ended (LF alone) can be long.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t Longest = 24;
+  std::string out = "'";
+  for (const char c : text.substr(0, Longest)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      constexpr char Hex[] = "0123456789ABCDEF";
+      out += {'\\', 'x', Hex[b >> 4], Hex[b & 15]};
+    }
+  }
+  return out + (text.size() > Longest ? "'..." : "'");
+}
+
 // Reads line fields and number fields from the bytes of the definition.
 class DefinitionReader {
  public:
-  explicit DefinitionReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit DefinitionReader(std::string_view bytes) : bytes_(bytes) {}
 
   // The bytes up to CR (CR and a LF right after it consumed), or up to the
   // end of the file for a last line without CR.
@@ -30,8 +50,12 @@ class DefinitionReader {
     if (AtEnd()) FailAt(core::ReadPastEnd, "the file ends where a line was expected");
     const std::size_t start = pos_;
     while (!AtEnd() && Peek() != CR) ++pos_;
-    std::string line = bytes_.substr(start, pos_ - start);
-    ConsumeLineEnd();
+    std::string line(bytes_.substr(start, pos_ - start));
+    if (AtEnd()) {
+      ++line_;  // the end of the file ended this line; a next one would be the next line
+    } else {
+      ConsumeLineEnd();
+    }
     return line;
   }
 
@@ -47,7 +71,7 @@ class DefinitionReader {
     }
     const std::size_t start = pos_;
     while (!AtEnd() && Peek() != ',' && Peek() != ' ' && Peek() != CR) ++pos_;
-    const std::string_view text = std::string_view(bytes_).substr(start, pos_ - start);
+    const std::string_view text = bytes_.substr(start, pos_ - start);
     const std::int64_t value = Convert(text, bits);
     ConsumeSeparator();
     return value;
@@ -87,20 +111,20 @@ class DefinitionReader {
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-    if (i == text.size()) FailAt(core::TypeMismatch, "'" + std::string(text) + "' is not a number");
+    if (i == text.size()) FailAt(core::TypeMismatch, Quoted(text) + " is not a number");
     std::int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
       if (text[i] < '0' || text[i] > '9') {
-        FailAt(core::TypeMismatch, "'" + std::string(text) + "' is not a number");
+        FailAt(core::TypeMismatch, Quoted(text) + " is not a number");
       }
       magnitude = magnitude * 10 + (text[i] - '0');
       if (magnitude > high + 1) {
-        FailAt(core::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
+        FailAt(core::Overflow, "the number " + Quoted(text) + " does not fit " + std::to_string(bits) + " bits");
       }
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < low || value > high) {
-      FailAt(core::Overflow, "the number " + std::string(text) + " does not fit " + std::to_string(bits) + " bits");
+      FailAt(core::Overflow, "the number " + Quoted(text) + " does not fit " + std::to_string(bits) + " bits");
     }
     return value;
   }
@@ -109,7 +133,7 @@ class DefinitionReader {
     core::Fail(code, std::string(DefinitionFileName) + " line " + std::to_string(line_) + ": " + what);
   }
 
-  std::string bytes_;
+  std::string_view bytes_;
   std::size_t pos_ = 0;
   int line_ = 1;
 };
@@ -119,6 +143,13 @@ struct RawNames {
   BoundedTable<std::string, 1, MaxEntries> entries;
   BoundedTable<std::string, 1, MaxItems> items;
 };
+
+// The failure's message with a line for each likely cause of a file made
+// on another system.
+std::string WithLikelyCauses(std::string message, std::string_view bytes) {
+  for (const std::string& note : ExplainDefinitionText(bytes, false)) message += "\n" + note;
+  return message;
+}
 
 void ReportMissingDefinition() {
   display::Beep();
@@ -200,13 +231,21 @@ void LoadDefinition() {
   hantext::SetOpaqueBackground(0);
   hantext::SetTextPosition(1, 1);
   if (storage::DefinitionMissing()) ReportMissingDefinition();
-  DefinitionReader in(storage::ReadDefinition());
+  const std::string bytes = storage::ReadDefinition();
   auto raw = std::make_unique<RawNames>();
-  ReadHeader(in);
-  ReadEntries(in, *raw);
-  ReadHelp(in);
-  const bool items = AnyItemEntry();
-  if (items) ReadItems(in, *raw);
+  bool items = false;
+  try {
+    DefinitionReader in(bytes);
+    ReadHeader(in);
+    ReadEntries(in, *raw);
+    ReadHelp(in);
+    items = AnyItemEntry();
+    if (items) ReadItems(in, *raw);
+  } catch (const core::RuntimeFailure& failure) {
+    throw core::RuntimeFailure(failure.code(), WithLikelyCauses(failure.what(), bytes));
+  }
+  for (const std::string& note : ExplainDefinitionText(bytes, true))
+    std::fprintf(stderr, "zarnedit: %s\n", note.c_str());
   EntryCount = CountUntilEmpty(raw->entries);
   for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw->entries(i);
   ItemCount = items ? CountUntilEmpty(raw->items) : 0;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string_view>
 
 #include "core/runtime.h"
 #include "display/display.h"
@@ -22,7 +24,13 @@ int FatalErrorScreen(int code, const char* detail) {
   display::WriteText("Error code - ");
   display::WriteNumberLine(code);
   display::PrintTextLine("Maybe, this program has bug(s) or you make a miss(es).");
-  std::fprintf(stderr, "zarnedit: %s\n", detail);
+  // One line on standard error for each line of the detail.
+  const std::string_view lines = detail;
+  for (std::size_t start = 0; start <= lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    std::fprintf(stderr, "zarnedit: %.*s\n", static_cast<int>(end - start), lines.data() + start);
+    start = end + 1;
+  }
   return 2;
 }
 

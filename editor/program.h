@@ -14,8 +14,8 @@ int RunProgram();
 [[noreturn]] void MainLoop();
 
 // Beeps, goes back to text mode and reports the failure code; `detail`
-// (naming the file and what is wrong) goes to standard error. Returns the
-// exit status 2.
+// (naming the file and what is wrong, one or more lines) goes to standard
+// error, "zarnedit: " before each line. Returns the exit status 2.
 int FatalErrorScreen(int code, const char* detail);
 
 }  // namespace editor

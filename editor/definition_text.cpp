@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "editor/definition_text.h"
+
+#include <cstdint>
+
+#include "editor/definition.h"
+
+namespace editor {
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+// How the lines of the file end. Lines are counted the way an editor on any
+// system shows them: CR LF, a lone CR and a lone LF each end one.
+struct LineEnds {
+  int lines = 1;
+  int crlf = 0, cr = 0, lf = 0;
+  int firstLf = 0;  // the line that ends in the first lone LF
+};
+
+LineEnds CountLineEnds(std::string_view bytes) {
+  LineEnds ends;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == CR && i + 1 < bytes.size() && bytes[i + 1] == LF) {
+      ++ends.crlf;
+      ++i;
+    } else if (bytes[i] == CR) {
+      ++ends.cr;
+    } else if (bytes[i] == LF) {
+      if (ends.lf++ == 0) ends.firstLf = ends.lines;
+    } else {
+      continue;
+    }
+    ++ends.lines;
+  }
+  // A last line without a line end still counts; a line end at the very
+  // end starts none.
+  if (!bytes.empty() && (bytes.back() == CR || bytes.back() == LF)) --ends.lines;
+  return ends;
+}
+
+bool IsKorean(std::uint32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[i] and its code
+// point, or 0 when there is none (overlong forms and surrogates included).
+std::size_t Utf8Sequence(std::string_view bytes, std::size_t i, std::uint32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t n = 0;
+  std::uint32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2, c = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, c = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4, c = lead & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + n > bytes.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
+// The line of the first Korean character when every byte of 0x80 or more
+// belongs to a well-formed UTF-8 sequence, else 0. Johab text is almost
+// never well-formed UTF-8 as a whole, so this does not mistake it.
+int FirstUtf8KoreanLine(std::string_view bytes) {
+  int line = 1, korean = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      if (b == LF || (b == CR && (i + 1 == bytes.size() || bytes[i + 1] != LF))) ++line;
+      continue;
+    }
+    std::uint32_t c = 0;
+    const std::size_t n = Utf8Sequence(bytes, i, c);
+    if (n == 0) return 0;
+    if (korean == 0 && IsKorean(c)) korean = line;
+    i += n - 1;
+  }
+  return korean;
+}
+
+bool StartsWithUtf16Mark(std::string_view bytes) {
+  return bytes.size() >= 2 &&
+         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+std::string Named(const std::string& rest) { return std::string(DefinitionFileName) + " " + rest; }
+
+}  // namespace
+
+std::vector<std::string> ExplainDefinitionText(std::string_view bytes, bool loaded) {
+  std::vector<std::string> notes;
+  // UTF-16 puts a zero byte beside every ASCII character; nothing else said
+  // about such a file would help.
+  if (StartsWithUtf16Mark(bytes)) {
+    notes.push_back(Named(
+        "is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn-cfgmake writes it)"));
+    return notes;
+  }
+  const LineEnds ends = CountLineEnds(bytes);
+  if (!loaded && ends.lf > 0) {
+    if (ends.crlf == 0 && ends.cr == 0) {
+      notes.push_back(Named("has LF line ends (from line " + std::to_string(ends.firstLf) +
+                            "); it needs CR LF (zarn-cfgmake writes it)"));
+    } else {
+      notes.push_back(Named("has LF line ends in " + std::to_string(ends.lf) + " of its " + std::to_string(ends.lines) +
+                            " lines (first at line " + std::to_string(ends.firstLf) +
+                            "); it needs CR LF on every line (zarn-cfgmake writes it)"));
+    }
+  }
+  if (const int line = FirstUtf8KoreanLine(bytes); line > 0) {
+    notes.push_back(Named("looks UTF-8-coded (Korean from line " + std::to_string(line) +
+                          "); it needs Johab (zarn-cfgmake writes it)"));
+  }
+  return notes;
+}
+
+}  // namespace editor
