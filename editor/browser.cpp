@@ -12,6 +12,7 @@
 #include "editor/globals.h"
 #include "editor/help_screen.h"
 #include "editor/main_screen.h"
+#include "editor/save_question.h"
 #include "editor/value_dialog.h"
 #include "hantext/characters.h"
 #include "hantext/text.h"
@@ -131,7 +132,11 @@ void DrawDetail(int slot) {
   hantext::SetOpaqueBackground(1);
   widgets::PrintAt(11, 39, Yellow, Brown, std::string(ValueLineWidth, ' '));
 
-  widgets::PrintAt(7, 39, White, Brown, "SAVE FILE : " + SaveName(slot));
+  // The save name is cut in whole characters to the panel's inside
+  // (columns 39..76), so a long one never reaches the list or the frame.
+  const std::string label = "SAVE FILE : ";
+  widgets::PrintAt(7, 39, White, Brown,
+                   label + std::string(hantext::CutToCharacters(SaveName(slot), ValueLineWidth - label.size())));
   const std::string tag = std::string(EntryWord) + EntryTag(EntryName(entry).str(), TagLimit);
   hantext::PrintText(tag + std::string(KindOf) + std::string(KindLabel(EntryKind(entry))));
   hantext::PrintText(tag + std::string(MaximumOf) + MaximumText(entry));
@@ -246,7 +251,7 @@ void BrowseEntries(int slot) {
     } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
-      if (!WriteValues(slot)) WriteValues(slot, true);
+      if (!WriteValues(slot) && AskOverwriteChanged()) WriteValues(slot, true);
     } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);

@@ -317,21 +317,23 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
 
   try {
     const std::string key = std::to_string(original.st_dev) + ":" + std::to_string(original.st_ino);
+    bool folderTakesFiles = true;
     if (BackupsOn() && !BackedUp().contains(key)) {
-      if (!MakeBackup(where, fd.get(), original)) {
-        SayOnce("no backup " + shown, shown + ": its folder takes no new file, so no backup " + where.leaf +
-                                          ".bak is made and the file is written in place");
-      }
+      folderTakesFiles = MakeBackup(where, fd.get(), original);
       BackedUp().insert(key);
     }
     FileVersion version;
     const bool replaceable = original.st_nlink == 1 && !where.viaSymlink;
-    if (replaceable && ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, version)) {
+    if (replaceable && folderTakesFiles &&
+        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, version)) {
       BackedUp().insert(std::to_string(version.device) + ":" + std::to_string(version.inode));
       return version;
     }
-    if (replaceable) {
-      SayOnce("in place " + shown, shown + ": its folder takes no new file, so the file is written in place");
+    if (replaceable || !folderTakesFiles) {
+      // The user asked for the save: in a folder that takes no new file (a
+      // read-only folder) it is written in place, without a backup.
+      SayOnce("in place " + shown, shown + ": its folder takes no new file, so the file is written in place" +
+                                       (BackupsOn() ? " and no backup " + where.leaf + ".bak is made" : ""));
     }
     return PatchInPlace(fd.get(), original, patches, shown);
   } catch (const std::system_error& error) {

@@ -337,5 +337,47 @@ TEST(EntryTag, KeepsTwoByteCharactersWhole) {
   }
 }
 
+// A save name too long for the detail panel is cut there in whole
+// characters; nothing else on the screen changes with its length.
+TEST(DetailPanel, LongSaveNameIsCutInWholeCharacters) {
+  const auto browse = [](const std::string& name) {
+    editor::CreateGlobalTables();
+    editor::EntryCount = 2;
+    editor::EntryName(1) = "First";
+    editor::EntryName(2) = "Second";
+    editor::EntryMax(1) = editor::EntryMax(2) = 255;
+    editor::SaveName(4) = name;
+    return RunScreen("shot:detail \"P\"", [] { editor::BrowseEntries(4); }).at("detail");
+  };
+  std::string syllables;
+  for (int k = 0; k < 100; ++k) syllables += J("가");
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"a" + syllables, "a" + syllables.substr(0, 24)},  // 25 of the 26 bytes: no half syllable
+      {syllables, syllables.substr(0, 26)},
+      {std::string(200, 'x'), std::string(26, 'x')},
+  };
+  const Screen blank = browse("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Screen screen = browse(c.name);
+    Show(screen);
+    EXPECT_TRUE(ShowsText(39, 7, White, Brown, "SAVE FILE : " + c.shown));
+    EXPECT_TRUE(
+        ShowsText(39 + 12 + static_cast<int>(c.shown.size()), 7, White, Brown, std::string(26 - c.shown.size(), ' ')));
+    // Outside the name's row inside the panel, every pixel is as with no name.
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool nameRow = y >= 96 && y < 112 && x >= 304 && x < 608;
+        if (!nameRow) {
+          ASSERT_EQ(screen[y * 640 + x], blank[y * 640 + x]) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace screens
