@@ -101,3 +101,16 @@ function(zarn_embed out_var)
   endforeach()
   set(${out_var} ${${out_var}} ${generated} PARENT_SCOPE)
 endfunction()
+
+# zarn_install_program(TARGET): installs the program into bin/. A stripped
+# installation (cmake --install --strip, and the Debian package) also drops
+# the compiler's version notes, which strip keeps.
+function(zarn_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(installed "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endfunction()

@@ -5,8 +5,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-zarn_install "${ZARN_PACKAGES[@]}"
-zarn_build "$ZARN_ROOT/build"
+# Only the editor and the demo game: the tests and benchmarks are built by
+# scripts/test.sh.
+zarn_install "${ZARN_RUN_PACKAGES[@]}"
+zarn_configure "$ZARN_ROOT/build"
+cmake --build "$ZARN_ROOT/build" -j "$(nproc)" --target zarnedit zarn_demo
 
 scratch="$ZARN_ROOT/build/demo-run"
 rm -rf "$scratch"

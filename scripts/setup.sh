@@ -7,12 +7,21 @@ set -euo pipefail
 
 ZARN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-ZARN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format clang-tidy
-  libgtest-dev libgmock-dev libbenchmark-dev
+# What building and running the editor needs (scripts/run.sh)...
+ZARN_RUN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config scdoc
   libpng-dev libsdl2-dev
+)
+# ...and everything, with what the tests and benchmarks need besides
+# (scripts/test.sh): the libraries they link, the fuzzer's compiler, the
+# reference data, the X server, and the installation checkers.
+ZARN_PACKAGES=(
+  "${ZARN_RUN_PACKAGES[@]}"
+  clang libclang-rt-dev clang-format clang-tidy
+  libgtest-dev libgmock-dev libbenchmark-dev
   unifont libhangul-dev libhangul-data hunspell-ko
   xvfb xdotool xauth
+  man-db mandoc desktop-file-utils appstream lintian file
 )
 
 zarn_missing_packages() {
@@ -37,12 +46,24 @@ zarn_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# zarn_build DIR [cmake options...]: configures DIR once and builds it.
-zarn_build() {
+# zarn_configure DIR [cmake options...]: configures DIR when it is new, and
+# again when the options differ from those it was last configured with.
+zarn_configure() {
   local dir="$1"
   shift
+  local stamp="$dir/.zarn-cmake-options"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ZARN_ROOT" -B "$dir" -G Ninja "$@"
+  elif [ $# -gt 0 ] && [ "$*" != "$(cat "$stamp" 2>/dev/null)" ]; then
+    cmake -S "$ZARN_ROOT" -B "$dir" "$@"
+  else
+    return 0
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  echo "$*" >"$stamp"
+}
+
+# zarn_build DIR [cmake options...]: configures DIR and builds all of it.
+zarn_build() {
+  zarn_configure "$@"
+  cmake --build "$1" -j "$(nproc)"
 }

@@ -12,15 +12,15 @@ zarn_install "${ZARN_PACKAGES[@]}"
 jobs="$(nproc)"
 
 echo "== build and test"
-zarn_build "$ZARN_ROOT/build"
+zarn_build "$ZARN_ROOT/build" -DZARN_TESTS=ON -DZARN_BENCH=ON
 "$ZARN_ROOT/scripts/lint.sh"
 ctest --test-dir "$ZARN_ROOT/build" --output-on-failure -j "$jobs" -LE fuzz-smoke
 
 echo "== sanitizers"
-zarn_build "$ZARN_ROOT/build-sanitize" -DZARN_SANITIZE=ON -DZARN_BENCH=OFF
+zarn_build "$ZARN_ROOT/build-sanitize" -DZARN_SANITIZE=ON -DZARN_TESTS=ON -DZARN_BENCH=OFF
 ctest --test-dir "$ZARN_ROOT/build-sanitize" --output-on-failure -j "$jobs" -LE 'fuzz-smoke|slow'
 
 echo "== fuzzing"
-zarn_build "$ZARN_ROOT/build-fuzz" -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF \
+zarn_build "$ZARN_ROOT/build-fuzz" -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_TESTS=ON -DZARN_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ctest --test-dir "$ZARN_ROOT/build-fuzz" --output-on-failure -L fuzz
