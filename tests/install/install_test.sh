@@ -16,23 +16,10 @@ build=$1
 source=$2
 version=$3
 
-for tool in desktop-file-validate appstreamcli mandoc man lintian dpkg-deb cpack file; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$source/tests/support/checks.sh"
+need_tools desktop-file-validate appstreamcli mandoc man lintian dpkg-deb cpack file
 root=$work/root
 prefix=/usr
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # run_installed COMMAND...: runs an installed program with the source and
 # build trees hidden under empty tmpfs mounts (a private mount namespace),
@@ -149,8 +136,4 @@ else
   fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "installation checks passed"
+finish "installation checks passed"

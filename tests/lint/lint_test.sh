@@ -7,20 +7,8 @@
 set -u
 source_dir=$1
 lint="$source_dir/scripts/lint.sh"
-for tool in git clang-format; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$source_dir/tests/support/checks.sh"
+need_tools git clang-format
 
 # A repository whose every file passes: formatted C++ with the SPDX line,
 # a CMakeLists.txt, a script without extension after its #! line, data files
@@ -81,8 +69,4 @@ clean_repo "$work/deleted"
 rm "$work/deleted/src/a.h"
 expect deleted 0
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all lint cases behave"
+finish "all lint cases behave"
