@@ -15,19 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: run under under_xvfb.sh"
   exit 1
 fi
-if ! command -v xdotool >/dev/null; then
-  echo "xdotool is not installed: skipped"
-  exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
+need_tools xdotool
 
 # start NAME DEFINITION: starts zarnedit in a fresh directory holding DEFINITION
 # as ZARN.CFG (none when empty), its output in $work/NAME; finish NAME
@@ -97,7 +86,4 @@ for definition in valid_noitems valid_items; do
   [ "$(status_of "$definition")" = 0 ] || fail "$definition: status $(status_of "$definition") after Esc, want 0; stderr: $(cat "$work/$definition/err")"
 done
 
-if [ "$failures" -gt 0 ]; then
-  exit 1
-fi
-echo "zarnedit under Xvfb: all cases passed"
+end_checks "zarnedit under Xvfb: all cases passed"

@@ -136,4 +136,4 @@ else
   fi
 fi
 
-finish "installation checks passed"
+end_checks "installation checks passed"

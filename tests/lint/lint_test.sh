@@ -69,4 +69,4 @@ clean_repo "$work/deleted"
 rm "$work/deleted/src/a.h"
 expect deleted 0
 
-finish "all lint cases behave"
+end_checks "all lint cases behave"

@@ -17,13 +17,14 @@ need_tools() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# fail MESSAGE: reports one failed check; finish ends with the verdict.
+# fail MESSAGE: reports one failed check; end_checks MESSAGE ends the test
+# with the verdict (MESSAGE when nothing failed).
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-finish() {
+end_checks() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1
