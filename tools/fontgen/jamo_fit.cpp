@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <string>
 
@@ -27,18 +28,77 @@ int InitialIndex(int set, int glyph) { return static_cast<int>(fonts::InitialSet
 int MedialIndex(int set, int glyph) { return static_cast<int>(fonts::MedialSetOffset(set) / 32) + glyph; }
 int FinalIndex(int set, int glyph) { return static_cast<int>(fonts::FinalSetOffset(set) / 32) + glyph; }
 
+bool IsInitial(int g) { return g < MedialIndex(0, 0); }
 bool IsMedial(int g) { return g >= MedialIndex(0, 0) && g < FinalIndex(0, 0); }
+
+int InitialSetOf(int g) { return g / 20; }
+int MedialSetOf(int g) { return (g - MedialIndex(0, 0)) / 22; }
+int FinalSetOf(int g) { return (g - FinalIndex(0, 0)) / 28; }
 
 // Position and set of a glyph as one number: equal for glyphs of one set.
 int SetKey(int g) {
-  if (g < MedialIndex(0, 0)) return (g - InitialIndex(0, 0)) / 20;
-  if (!IsMedial(g)) return 12 + (g - FinalIndex(0, 0)) / 28;
-  return 8 + (g - MedialIndex(0, 0)) / 22;
+  if (IsInitial(g)) return InitialSetOf(g);
+  if (IsMedial(g)) return 8 + MedialSetOf(g);
+  return 12 + FinalSetOf(g);
 }
 
-// The rows above the horizontal strokes of ㅗ- and ㅜ-like vowels, where the
-// initial consonant stands.
-constexpr int kInitialRows = 6;
+// The consonants' areas of the 16 x 16 cell, as rows and columns (both
+// ends included). The cell is split between the jamo of a syllable: the
+// initial owns its area, the final owns its area, and the vowel owns the
+// rest. A glyph draws nothing outside what it owns, with one exception: a
+// vowel may draw in a consonant's area the pixels of its own strokes that
+// every syllable it is used in has (the long stem of ㅏ or ㅘ passing the
+// consonant). So no vowel glyph paints a consonant's stroke and no
+// consonant glyph carries a piece of a vowel, and each lone jamo, which is
+// one glyph alone, shows that jamo only.
+struct Rect {
+  int row0, row1, col0, col1;
+};
+using Area = std::vector<Rect>;
+
+//   Initial set 0, beside a vertical vowel:   columns 0..9 of every row
+//   Initial set 1, above ㅗ ㅛ ㅡ:              rows 0..8; row 9 columns 0..4 and
+//                                             10..15; row 10 columns 10..15
+//                                             (the stems of ㅗ ㅛ rise into rows 9, 10)
+//   Initial set 2, above ㅜ ㅠ:                 rows 0..9
+//   Initial set 3, with ㅘ ㅙ ㅚ ㅢ:            rows 0..9, columns 0..10
+//   Initial set 4, with ㅝ ㅞ ㅟ:               rows 0..9, columns 0..11
+//   Initial set 5, vertical vowel and final:  rows 0..9, columns 0..8
+//   Initial set 6, horizontal vowel, final:   rows 0..5; row 6 columns 10..15
+//   Initial set 7, compound vowel and final:  rows 0..6, columns 0..9
+//   Final sets 0..3, under every vowel:       rows 10..15
+const Area kInitialArea[8] = {
+    {{0, 15, 0, 9}},
+    {{0, 8, 0, 15}, {9, 9, 0, 4}, {9, 10, 10, 15}},
+    {{0, 9, 0, 15}},
+    {{0, 9, 0, 10}},
+    {{0, 9, 0, 11}},
+    {{0, 9, 0, 8}},
+    {{0, 5, 0, 15}, {6, 6, 10, 15}},
+    {{0, 6, 0, 9}},
+};
+const Area kFinalArea[4] = {{{10, 15, 0, 15}}, {{10, 15, 0, 15}}, {{10, 15, 0, 15}}, {{10, 15, 0, 15}}};
+
+bool Inside(const Area& area, int r, int c) {
+  for (const Rect& a : area) {
+    if (r >= a.row0 && r <= a.row1 && c >= a.col0 && c <= a.col1) return true;
+  }
+  return false;
+}
+
+Rows AreaRows(const Area& a) {
+  Rows rows{};
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      if (Inside(a, r, c)) rows[r] |= static_cast<std::uint16_t>(0x8000u >> c);
+    }
+  }
+  return rows;
+}
+
+// Every syllable counts at least this much, so that the rare ones, which
+// the counts do not see at all, still pull their glyphs to their shapes.
+constexpr double kFloorWeight = 1;
 
 std::string Utf8(char32_t cp) {
   std::string s;
@@ -49,14 +109,15 @@ std::string Utf8(char32_t cp) {
 }
 
 // The fitting state: the glyph bits, which bits each glyph may set, and for
-// every syllable its target, the glyphs it is composed of and its number of
-// wrong pixels.
+// every syllable its target, weight, the glyphs it is composed of and its
+// number of wrong pixels.
 class Fitter {
  public:
-  explicit Fitter(const Unifont& font)
+  Fitter(const Unifont& font, const SyllableCounts& counts)
       : glyph_(kGlyphCount), common_(kGlyphCount), own_(kGlyphCount), allowed_(kGlyphCount), users_(kGlyphCount) {
     for (int s = 0; s < SyllableCount; ++s) {
       target_.push_back(SyllableTarget(font, s).rows);
+      weight_.push_back(static_cast<double>(counts[s]) + kFloorWeight);
       const hantext::JamoChoice c = hantext::SelectJamoGlyphs(SyllableJohab(s));
       uses_.push_back({InitialIndex(c.initialSet, c.initialGlyph), MedialIndex(c.medialSet, c.medialGlyph),
                        c.hasFinal ? FinalIndex(c.finalSet, c.finalGlyph) : kNoGlyph});
@@ -65,19 +126,8 @@ class Fitter {
       }
     }
     mis_.assign(SyllableCount, 0);
-    for (int g = 0; g < kGlyphCount; ++g) {
-      common_[g] = Common(users_[g]);
-      allowed_[g].fill(users_[g].empty() ? 0 : 0xFFFF);
-      // Unifont places the initial differently in some contexts that share
-      // one stored initial (ㅘ- and ㅝ-like vowels with a final). A pixel fit
-      // would then paint the consonant strokes that most initials have there
-      // into the vowel glyph, smearing every consonant that lacks them; so a
-      // vowel draws nothing beside the initial but the pixels that all its
-      // syllables have (its own vertical strokes).
-      if (IsMedial(g)) {
-        for (int r = 0; r < kInitialRows; ++r) allowed_[g][r] &= common_[g][r];
-      }
-    }
+    for (int g = 0; g < kGlyphCount; ++g) common_[g] = Common(users_[g]);
+    for (int g = 0; g < kGlyphCount; ++g) allowed_[g] = users_[g].empty() ? Rows{} : Allowed(g);
   }
 
   // Each glyph starts as its own shape: the pixels that all syllables using
@@ -108,19 +158,20 @@ class Fitter {
     RecountWrongPixels();
   }
 
-  // Coordinate descent on the number of wrong pixels: every row of every
-  // glyph in turn takes, bit by bit, the value that is right for more of the
-  // syllables where that bit decides the pixel. Repeats until stable.
+  // Coordinate descent on the weight of wrong pixels: every row of every
+  // glyph in turn takes, bit by bit, the value that is right for the larger
+  // weight of the syllables where that bit decides the pixel. Repeats until
+  // stable.
   void MinimiseWrongPixels() {
     for (bool changed = true; changed;) {
       changed = false;
       for (int g = 0; g < kGlyphCount; ++g) {
         for (int r = 0; r < 16; ++r) {
-          int wantOn[16] = {}, wantOff[16] = {};
+          double wantOn[16] = {}, wantOff[16] = {};
           for (int s : users_[g]) {
             const std::uint16_t free = static_cast<std::uint16_t>(~Others(s, g, r));
-            ForBits(free & target_[s][r], [&](int b) { ++wantOn[b]; });
-            ForBits(free & ~target_[s][r], [&](int b) { ++wantOff[b]; });
+            ForBits(free & target_[s][r], [&](int b) { wantOn[b] += weight_[s]; });
+            ForBits(free & ~target_[s][r], [&](int b) { wantOff[b] += weight_[s]; });
           }
           std::uint16_t row = glyph_[g][r];
           for (int b = 0; b < 16; ++b) {
@@ -137,27 +188,69 @@ class Fitter {
     RecountWrongPixels();
   }
 
-  // Coordinate descent on weight * exact syllables - wrong pixels: flips the
-  // single bit of a glyph row that gains most, until no flip gains. A flip
-  // may make several syllables exact at the price of a few wrong pixels
-  // elsewhere.
-  void MaximiseExact(int weight) {
+  // Coordinate descent on bonus * weight of exact syllables - weight of
+  // wrong pixels: flips the single bit of a glyph row that gains most,
+  // until no flip gains. A flip may make a frequent syllable exact at the
+  // price of a wrong pixel in rarer ones.
+  void MaximiseExact(double bonus) {
     for (bool changed = true; changed;) {
       changed = false;
       for (int g = 0; g < kGlyphCount; ++g) {
         for (int r = 0; r < 16; ++r) {
-          while (FlipBestBit(g, r, weight)) changed = true;
+          while (FlipBestBit(g, r, bonus)) changed = true;
         }
+      }
+    }
+  }
+
+  // Local search with larger moves: for each syllable, heaviest first, sets
+  // every pixel its glyphs may draw to what the syllable needs, and keeps
+  // the change when it lowers the weight of wrong pixels plus bonus times
+  // the weight of syllables that are not exact. Single bit flips cannot
+  // move a consonant as a whole; this can, so a glyph shared by syllables
+  // that want it in two places takes one of the places instead of a blend.
+  void MakeSyllablesExact(double bonus) {
+    std::vector<int> order(SyllableCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight_[a] > weight_[b]; });
+    for (int s : order) {
+      if (mis_[s] == 0) continue;
+      std::vector<int> touched;
+      for (int g : uses_[s]) {
+        if (g != kNoGlyph) touched.insert(touched.end(), users_[g].begin(), users_[g].end());
+      }
+      std::sort(touched.begin(), touched.end());
+      touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+      const double before = Cost(touched, bonus);
+      const std::vector<Rows> saved = glyph_;
+      for (int r = 0; r < 16; ++r) {
+        for (int g : uses_[s]) {
+          if (g == kNoGlyph) continue;
+          // Pixels only g may draw in s take the target; pixels it shares
+          // with another glyph of s are switched off where s is blank.
+          std::uint16_t sole = allowed_[g][r];
+          for (int h : uses_[s]) {
+            if (h != kNoGlyph && h != g) sole &= static_cast<std::uint16_t>(~allowed_[h][r]);
+          }
+          glyph_[g][r] = static_cast<std::uint16_t>((glyph_[g][r] & ~sole) | (target_[s][r] & sole));
+          glyph_[g][r] &= static_cast<std::uint16_t>(target_[s][r] | sole);
+        }
+      }
+      if (Cost(touched, bonus) < before - 1e-9) {
+        RecountWrongPixels(touched);
+      } else {
+        glyph_ = saved;
       }
     }
   }
 
   // The same syllables from the most natural glyphs. Which of two glyphs
   // draws a pixel that both could draw is arbitrary to the fit (in 과 the
-  // bar of ㅘ may sit in the glyph of ㄱ). So every glyph first takes every
-  // pixel it may draw without changing a syllable (the pixels that all its
-  // syllables have), then, glyph by glyph, drops those outside its own shape
-  // that another glyph of each of its syllables also draws.
+  // stem of ㅘ may sit in the glyph of ㄱ where both may draw). So every
+  // glyph first takes every pixel it may draw without changing a syllable
+  // (the pixels that all its syllables have), then, glyph by glyph, drops
+  // those outside its own shape that another glyph of each of its syllables
+  // also draws.
   void Canonicalise() {
     std::vector<Rows> composite(SyllableCount);
     for (int s = 0; s < SyllableCount; ++s) composite[s] = Compose(s).rows;
@@ -219,6 +312,31 @@ class Fitter {
     return rows;
   }
 
+  // The pixels glyph g may set. A consonant keeps to its area; a vowel
+  // keeps out of the areas of the consonants of its syllables except for
+  // the strokes common to all of them (and, after ㄱ and ㅋ, to the same
+  // vowel after the other consonants too, so that it never takes over a
+  // stroke of ㄱ or ㅋ).
+  Rows Allowed(int g) const {
+    if (IsInitial(g)) return AreaRows(kInitialArea[InitialSetOf(g)]);
+    if (!IsMedial(g)) return AreaRows(kFinalArea[FinalSetOf(g)]);
+    Rows taken{};
+    for (int s : users_[g]) {
+      const Rows initial = AreaRows(kInitialArea[InitialSetOf(uses_[s][0])]);
+      const Rows final = uses_[s][2] == kNoGlyph ? Rows{} : AreaRows(kFinalArea[FinalSetOf(uses_[s][2])]);
+      for (int r = 0; r < 16; ++r) taken[r] |= initial[r] | final[r];
+    }
+    Rows stroke = common_[g];
+    const int set = MedialSetOf(g);
+    if (set == 0 || set == 2) {
+      const Rows& plain = common_[g + 22];
+      for (int r = 0; r < 16; ++r) stroke[r] &= plain[r];
+    }
+    Rows allowed;
+    for (int r = 0; r < 16; ++r) allowed[r] = static_cast<std::uint16_t>(~taken[r] | stroke[r]);
+    return allowed;
+  }
+
   // Row r of syllable s composed without glyph g.
   std::uint16_t Others(int s, int g, int r) const {
     std::uint16_t row = 0;
@@ -228,28 +346,45 @@ class Fitter {
     return row;
   }
 
-  void RecountWrongPixels() {
-    for (int s = 0; s < SyllableCount; ++s) {
-      const hantext::Glyph c = Compose(s);
-      mis_[s] = 0;
-      for (int r = 0; r < 16; ++r) mis_[s] += std::popcount(static_cast<unsigned>(c.rows[r] ^ target_[s][r]));
-    }
+  int WrongPixels(int s) const {
+    const hantext::Glyph c = Compose(s);
+    int n = 0;
+    for (int r = 0; r < 16; ++r) n += std::popcount(static_cast<unsigned>(c.rows[r] ^ target_[s][r]));
+    return n;
   }
 
-  bool FlipBestBit(int g, int r, int weight) {
-    int gain[16] = {};
+  double Cost(const std::vector<int>& syllables, double bonus) const {
+    double cost = 0;
+    for (int s : syllables) {
+      const int n = WrongPixels(s);
+      cost += weight_[s] * (n + (n > 0 ? bonus : 0));
+    }
+    return cost;
+  }
+
+  void RecountWrongPixels(const std::vector<int>& syllables) {
+    for (int s : syllables) mis_[s] = WrongPixels(s);
+  }
+
+  void RecountWrongPixels() {
+    for (int s = 0; s < SyllableCount; ++s) mis_[s] = WrongPixels(s);
+  }
+
+  bool FlipBestBit(int g, int r, double bonus) {
+    double gain[16] = {};
     for (int s : users_[g]) {
       const std::uint16_t free = static_cast<std::uint16_t>(~Others(s, g, r));
       const std::uint16_t wrong = static_cast<std::uint16_t>(glyph_[g][r] ^ target_[s][r]);
-      const int fixBonus = mis_[s] == 1 ? weight : 0;
-      const int breakCost = mis_[s] == 0 ? weight : 0;
-      ForBits(free & wrong, [&](int b) { gain[b] += 1 + fixBonus; });
-      ForBits(free & ~wrong, [&](int b) { gain[b] -= 1 + breakCost; });
+      const double w = weight_[s];
+      const double fix = mis_[s] == 1 ? bonus * w : 0;
+      const double breaks = mis_[s] == 0 ? bonus * w : 0;
+      ForBits(free & wrong, [&](int b) { gain[b] += w + fix; });
+      ForBits(free & ~wrong, [&](int b) { gain[b] -= w + breaks; });
     }
     // Only bits the glyph may set can be switched on.
     ForBits(~(allowed_[g][r] | glyph_[g][r]), [&](int b) { gain[b] = 0; });
     const int best = static_cast<int>(std::max_element(gain, gain + 16) - gain);
-    if (gain[best] <= 0) return false;
+    if (gain[best] <= 1e-9) return false;
     glyph_[g][r] ^= Bit(best);
     for (int s : users_[g]) {
       if (Others(s, g, r) & Bit(best)) continue;
@@ -259,6 +394,7 @@ class Fitter {
   }
 
   std::vector<Rows> target_;
+  std::vector<double> weight_;
   std::vector<std::array<int, 3>> uses_;
   std::vector<Rows> glyph_;
   std::vector<Rows> common_;
@@ -277,6 +413,28 @@ std::uint16_t SyllableJohab(int s) {
   return static_cast<std::uint16_t>(0x8000 | initial << 10 | medial << 5 | final);
 }
 
+std::vector<int> KsSyllables() {
+  std::map<std::uint16_t, int> byCode;
+  for (int s = 0; s < SyllableCount; ++s) byCode[SyllableJohab(s)] = s;
+  std::vector<int> out;
+  for (unsigned hi = 0xB0; hi <= 0xC8; ++hi) {
+    for (unsigned lo = 0xA1; lo <= 0xFE; ++lo) {
+      out.push_back(byCode.at(hantext::ConvertToJohab(static_cast<std::uint16_t>(hi << 8 | lo))));
+    }
+  }
+  return out;
+}
+
+std::vector<int> ByFrequency(const SyllableCounts& counts) {
+  std::vector<int> order(SyllableCount);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
+  return order;
+}
+
+bool InitialArea(int set, int r, int c) { return Inside(kInitialArea[set], r, c); }
+bool FinalArea(int set, int r, int c) { return Inside(kFinalArea[set], r, c); }
+
 hantext::Glyph WideGlyph(const Unifont& font, char32_t cp) {
   const UnifontGlyph& u = GlyphOf(font, cp, 16);
   hantext::Glyph g;
@@ -288,49 +446,72 @@ hantext::Glyph SyllableTarget(const Unifont& font, int s) {
   return WideGlyph(font, FirstSyllable + static_cast<char32_t>(s));
 }
 
-FitReport MeasureFit(const Unifont& font, const std::function<hantext::Glyph(int)>& compose) {
-  std::vector<int> diff(SyllableCount);
+FitReport MeasureFit(const Unifont& font, const SyllableCounts& counts,
+                     const std::function<hantext::Glyph(int)>& compose) {
+  FitReport report;
+  report.diff.assign(SyllableCount, 0);
+  std::vector<int>& diff = report.diff;
   for (int s = 0; s < SyllableCount; ++s) {
     const hantext::Glyph want = SyllableTarget(font, s);
     const hantext::Glyph got = compose(s);
     for (int r = 0; r < 16; ++r) diff[s] += std::popcount(static_cast<unsigned>(want.rows[r] ^ got.rows[r]));
   }
-  FitReport report;
   report.exact = static_cast<int>(std::count(diff.begin(), diff.end(), 0));
   report.meanDiff = std::accumulate(diff.begin(), diff.end(), 0.0) / SyllableCount;
   report.maxDiff = *std::max_element(diff.begin(), diff.end());
-  std::vector<int> order(SyllableCount);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return diff[a] > diff[b]; });
-  for (int k = 0; k < 12; ++k) {
-    report.worst.push_back(order[k]);
-    report.worstDiff.push_back(diff[order[k]]);
+  double total = 0, exact = 0, pixels = 0;
+  for (int s = 0; s < SyllableCount; ++s) {
+    total += static_cast<double>(counts[s]);
+    exact += diff[s] == 0 ? static_cast<double>(counts[s]) : 0;
+    pixels += static_cast<double>(counts[s]) * diff[s];
   }
+  report.weightedExact = total > 0 ? exact / total : 0;
+  report.weightedMean = total > 0 ? pixels / total : 0;
+  const std::vector<int> ks = KsSyllables();
+  for (int s : ks) {
+    report.ksExact += diff[s] == 0;
+    report.ksMean += diff[s];
+    report.ksWorst = std::max(report.ksWorst, diff[s]);
+  }
+  report.ksMean /= static_cast<double>(ks.size());
+  const std::vector<int> order = ByFrequency(counts);
+  for (int k = 0; k < FrequentCount; ++k) {
+    if (diff[order[k]] > FrequentTolerance) report.frequentOff.push_back(order[k]);
+  }
+  std::stable_sort(report.frequentOff.begin(), report.frequentOff.end(),
+                   [&](int a, int b) { return diff[a] > diff[b]; });
   return report;
 }
 
 void PrintFit(const char* title, const FitReport& report) {
-  std::printf("%s: %d of %d syllables exact (%.2f%%), mean %.3f differing pixels, max %d\n", title, report.exact,
-              SyllableCount, 100.0 * report.exact / SyllableCount, report.meanDiff, report.maxDiff);
-  std::printf("  worst:");
-  for (std::size_t k = 0; k < report.worst.size(); ++k) {
-    const int s = report.worst[k];
-    std::printf(" %s(%04X)=%d", Utf8(FirstSyllable + static_cast<char32_t>(s)).c_str(), SyllableJohab(s),
-                report.worstDiff[k]);
-  }
-  std::printf("\n");
+  const auto name = [&](int s) { return Utf8(FirstSyllable + static_cast<char32_t>(s)); };
+  std::printf("%s:\n", title);
+  std::printf("  counted occurrences drawn exactly %.2f%%, mean %.3f differing pixels\n",
+              100.0 * report.weightedExact, report.weightedMean);
+  std::printf("  KS X 1001 syllables exact %d of 2350 (%.1f%%), mean %.2f, worst %d\n", report.ksExact,
+              100.0 * report.ksExact / 2350, report.ksMean, report.ksWorst);
+  std::printf("  %zu of the %d most frequent off by more than %d pixels:", report.frequentOff.size(), FrequentCount,
+              FrequentTolerance);
+  for (int s : report.frequentOff) std::printf(" %s %d", name(s).c_str(), report.diff[s]);
+  std::printf("\n  all %d syllables: %d exact (%.2f%%), mean %.3f differing pixels, max %d\n", SyllableCount,
+              report.exact, 100.0 * report.exact / SyllableCount, report.meanDiff, report.maxDiff);
 }
 
-std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font) {
-  Fitter fitter(font);
+std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, const SyllableCounts& counts) {
+  Fitter fitter(font, counts);
   const auto report = [&](const char* stage) {
-    PrintFit(stage, MeasureFit(font, [&](int s) { return fitter.Compose(s); }));
+    PrintFit(stage, MeasureFit(font, counts, [&](int s) { return fitter.Compose(s); }));
   };
   fitter.StartFromCommonPixels();
-  report("common pixels");
   fitter.MinimiseWrongPixels();
   report("fewest wrong pixels");
-  fitter.MaximiseExact(4);
+  // An exact syllable is worth as much as this many of its pixels: enough
+  // that a glyph shared by two groups of syllables that want it in two
+  // places serves one group exactly rather than both a little wrong.
+  constexpr double bonus = 60;
+  fitter.MakeSyllablesExact(bonus);
+  report("whole syllables");
+  fitter.MaximiseExact(bonus);
   fitter.Canonicalise();
   report("jamo font");
   return fitter.Bytes();

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarn-fontgen: writes the built-in font files from GNU Unifont, or draws the
-// built-in fonts into a PNG sheet.
+// zarn-fontgen: writes the built-in font files from GNU Unifont, draws the
+// built-in fonts into a PNG sheet, or counts how often each syllable occurs
+// in a dictionary's words.
 //
-//   zarn-fontgen [--unifont FILE] OUTDIR
+//   zarn-fontgen [--unifont FILE] [--counts FILE] OUTDIR
 //       writes OUTDIR/jamo.fnt, symbol.fnt, single.fnt and ks2johab.tbl and
-//       prints how well the jamo font reproduces Unifont's syllables.
-//   zarn-fontgen [--unifont FILE] --sheet FILE.png
+//       prints how well the jamo font reproduces Unifont's syllables; the
+//       jamo fit weighs each syllable by the counts table.
+//   zarn-fontgen [--unifont FILE] [--counts FILE] --sheet FILE.png
 //       draws the fonts built into this program (every syllable through
-//       hantext::ComposeGlyph), marks the pixels that differ from Unifont and
-//       prints the fit of the built-in jamo font.
+//       hantext::ComposeGlyph), marks the pixels that differ from Unifont,
+//       draws the most frequent syllables large beside Unifont's and prints
+//       the fit of the built-in jamo font.
+//   zarn-fontgen [--dictionary FILE.dic] --count-syllables FILE
+//       writes the counts table from a hunspell dictionary's words.
 //   zarn-fontgen --version
 #include <cstdio>
 #include <exception>
@@ -20,6 +25,7 @@
 
 #include "core/version.h"
 #include "hantext/glyph.h"
+#include "tools/fontgen/counts.h"
 #include "tools/fontgen/jamo_fit.h"
 #include "tools/fontgen/sheet.h"
 #include "tools/fontgen/tables.h"
@@ -28,6 +34,7 @@
 namespace {
 
 constexpr const char* kDefaultUnifont = "/usr/share/unifont/unifont.hex";
+constexpr const char* kDefaultDictionary = "/usr/share/hunspell/ko.dic";
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -36,27 +43,30 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (!out) throw std::runtime_error(path + ": cannot write");
 }
 
-void WriteFonts(const fontgen::Unifont& font, const std::string& dir) {
+void WriteFonts(const fontgen::Unifont& font, const fontgen::SyllableCounts& counts, const std::string& dir) {
   std::filesystem::create_directories(dir);
-  WriteFile(dir + "/jamo.fnt", fontgen::FitJamoFont(font));
+  WriteFile(dir + "/jamo.fnt", fontgen::FitJamoFont(font, counts));
   WriteFile(dir + "/symbol.fnt", fontgen::BuildSymbolPage(font));
   WriteFile(dir + "/single.fnt", fontgen::BuildSingleByteFont(font));
   WriteFile(dir + "/ks2johab.tbl", fontgen::BuildConversionTable());
 }
 
-void DrawSheet(const fontgen::Unifont& font, const std::string& path) {
-  fontgen::PrintFit("built-in jamo font", fontgen::MeasureFit(font, [](int s) {
-                      hantext::Glyph g{};
-                      hantext::ComposeGlyph(fontgen::SyllableJohab(s), g);
-                      return g;
-                    }));
-  fontgen::WriteSheet(path, font);
+hantext::Glyph BuiltIn(int s) {
+  hantext::Glyph g{};
+  hantext::ComposeGlyph(fontgen::SyllableJohab(s), g);
+  return g;
+}
+
+void DrawSheet(const fontgen::Unifont& font, const fontgen::SyllableCounts& counts, const std::string& path) {
+  fontgen::PrintFit("built-in jamo font", fontgen::MeasureFit(font, counts, BuiltIn));
+  fontgen::WriteSheet(path, font, counts);
 }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zarn-fontgen [--unifont FILE] OUTDIR\n"
-               "       zarn-fontgen [--unifont FILE] --sheet FILE.png\n");
+               "usage: zarn-fontgen [--unifont FILE] [--counts FILE] OUTDIR\n"
+               "       zarn-fontgen [--unifont FILE] [--counts FILE] --sheet FILE.png\n"
+               "       zarn-fontgen [--dictionary FILE.dic] --count-syllables FILE\n");
   return 2;
 }
 
@@ -65,25 +75,38 @@ int Usage() {
 int main(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarn-fontgen")) return 0;
   std::string unifont = kDefaultUnifont;
-  std::string sheet;
-  std::string outDir;
+  std::string counts = ZARN_SYLLABLE_COUNTS;
+  std::string dictionary = kDefaultDictionary;
+  std::string sheet, countOut, outDir;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if ((arg == "--unifont" || arg == "--sheet") && k + 1 < argc) {
-      (arg == "--unifont" ? unifont : sheet) = argv[++k];
-    } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
+    std::string* value = arg == "--unifont"           ? &unifont
+                         : arg == "--counts"          ? &counts
+                         : arg == "--dictionary"      ? &dictionary
+                         : arg == "--sheet"           ? &sheet
+                         : arg == "--count-syllables" ? &countOut
+                                                      : nullptr;
+    if (value && k + 1 < argc) {
+      *value = argv[++k];
+    } else if (!value && !arg.empty() && arg[0] != '-' && outDir.empty()) {
       outDir = arg;
     } else {
       return Usage();
     }
   }
-  if (sheet.empty() == outDir.empty()) return Usage();
+  if (!sheet.empty() + !countOut.empty() + !outDir.empty() != 1) return Usage();
   try {
+    if (!countOut.empty()) {
+      fontgen::WriteSyllableCounts(countOut, fontgen::CountDictionarySyllables(dictionary),
+                                   "hunspell-ko's " + std::filesystem::path(dictionary).filename().string());
+      return 0;
+    }
     const fontgen::Unifont font = fontgen::ReadUnifont(unifont);
+    const fontgen::SyllableCounts table = fontgen::ReadSyllableCounts(counts);
     if (sheet.empty()) {
-      WriteFonts(font, outDir);
+      WriteFonts(font, table, outDir);
     } else {
-      DrawSheet(font, sheet);
+      DrawSheet(font, table, sheet);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zarn-fontgen: %s\n", e.what());

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kColumns = 112;  // 16-pixel cells per line: four syllable groups of 28 finals
 constexpr int kGap = 8;        // blank pixels between the sections
+constexpr int kLarge = 3;      // scale of the frequent syllables
+constexpr int kPairs = 16;     // frequent syllables per line
+constexpr int kPairWidth = 2 * 16 * kLarge + 4 + 12;
+constexpr int kPairHeight = 16 * kLarge + 8;
 
 struct Colour {
   std::uint8_t r, g, b;
@@ -35,15 +39,16 @@ class Canvas {
     p[2] = c.b;
   }
 
-  // Draws `got`, and where `want` is given marks the pixels that differ.
-  void Draw16(int x, int y, const hantext::Glyph& got, const hantext::Glyph* want) {
+  // Draws `got` with each pixel scale x scale, and where `want` is given
+  // marks the pixels that differ.
+  void Draw16(int x, int y, const hantext::Glyph& got, const hantext::Glyph* want, int scale = 1) {
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 16; ++c) {
         const bool g = got.rows[r] & (0x8000u >> c);
         const bool w = want ? (want->rows[r] & (0x8000u >> c)) != 0 : g;
-        if (g && w) Plot(x + c, y + r, kInk);
-        if (g && !w) Plot(x + c, y + r, kExtra);
-        if (!g && w) Plot(x + c, y + r, kMissing);
+        if (!g && !w) continue;
+        const Colour colour = g && w ? kInk : g ? kExtra : kMissing;
+        for (int k = 0; k < scale * scale; ++k) Plot(x + scale * c + k % scale, y + scale * r + k / scale, colour);
       }
     }
   }
@@ -117,12 +122,24 @@ std::vector<std::uint16_t> LoneJamoCodes() {
 
 }  // namespace
 
-void WriteSheet(const std::string& path, const Unifont& unifont) {
+void WriteSheet(const std::string& path, const Unifont& unifont, const SyllableCounts& counts) {
   const int syllableLines = (SyllableCount + kColumns - 1) / kColumns;
-  const int height = 32 + kGap + 32 + kGap + 32 + kGap + 16 * syllableLines;
+  const int frequentLines = (FrequentCount + kPairs - 1) / kPairs;
+  const int height = kPairHeight * frequentLines + kGap + 32 + kGap + 32 + kGap + 32 + kGap + 16 * syllableLines;
   Canvas canvas(16 * kColumns, height);
 
   int y = 0;
+  const std::vector<int> frequent = ByFrequency(counts);
+  for (int k = 0; k < FrequentCount; ++k) {
+    const int s = frequent[k];
+    const int x = kPairWidth * (k % kPairs);
+    const int top = y + kPairHeight * (k / kPairs);
+    const hantext::Glyph want = SyllableTarget(unifont, s);
+    canvas.Draw16(x, top, Composed(SyllableJohab(s)), &want, kLarge);
+    canvas.Draw16(x + 16 * kLarge + 4, top, want, nullptr, kLarge);
+  }
+  y += kPairHeight * frequentLines + kGap;
+
   const std::vector<std::uint16_t> lone = LoneJamoCodes();
   const std::vector<char32_t> compat = CompatibilityJamo();
   for (std::size_t k = 0; k < lone.size(); ++k) {
