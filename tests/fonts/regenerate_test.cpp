@@ -49,6 +49,31 @@ TEST_F(Generator, RegeneratedFilesEqualTheCommittedOnes) {
   }
 }
 
+TEST_F(Generator, CountsTableIsWhatTheDictionaryGives) {
+  if (!std::filesystem::exists(ZARN_KOREAN_DICTIONARY)) GTEST_SKIP() << ZARN_KOREAN_DICTIONARY << " not installed";
+  const auto made = dir_ / "counts.txt";
+  ASSERT_EQ(Run(std::string("--dictionary ") + ZARN_KOREAN_DICTIONARY + " --count-syllables " + made.string()), 0);
+  const std::vector<char> committed =
+      ReadAll(std::filesystem::path(ZARN_SOURCE_DIR) / "tools" / "fontgen" / "syllable-counts.txt");
+  ASSERT_FALSE(committed.empty());
+  EXPECT_TRUE(ReadAll(made) == committed) << "tools/fontgen/syllable-counts.txt differs; run zarn-fontgen "
+                                             "--count-syllables tools/fontgen/syllable-counts.txt";
+}
+
+// A malformed counts table stops the generator with the file and line.
+TEST_F(Generator, MalformedCountsAreReportedByLine) {
+  const char* cases[] = {"가 12x\n", "가12\n", "a 12\n", "가 0\n", "가 -3\n", "ㄱ 5\n", "가 \n"};
+  for (const char* line : cases) {
+    SCOPED_TRACE(line);
+    const auto table = dir_ / "bad.txt";
+    std::ofstream(table) << "# comment\n\xea\xb0\x81 7\n" << line;
+    const auto err = dir_ / "err";
+    EXPECT_EQ(Run("--counts " + table.string() + " --sheet " + (dir_ / "s.png").string() + " 2>" + err.string()), 256);
+    const std::vector<char> text = ReadAll(err);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("bad.txt:3:"), std::string::npos);
+  }
+}
+
 TEST_F(Generator, SheetIsAPngOfAllSyllables) {
   const auto png = dir_ / "sheet.png";
   ASSERT_EQ(Run("--sheet " + png.string()), 0) << "zarn-fontgen --sheet failed";
@@ -60,8 +85,9 @@ TEST_F(Generator, SheetIsAPngOfAllSyllables) {
            static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]);
   };
   const int width = be32(16), height = be32(20);
-  // 16-pixel cells: every one of the 11172 syllables needs a cell.
-  EXPECT_GE((width / 16) * (height / 16), 11172);
+  // 16-pixel cells: every one of the 11172 syllables needs a cell, and
+  // the 300 frequent ones three times larger, each beside Unifont's.
+  EXPECT_GE((width / 16) * (height / 16), 11172 + 300 * 2 * 9);
 }
 
 TEST_F(Generator, MissingUnifontIsReportedByName) {

@@ -68,7 +68,9 @@ SyllableCounts ReadSyllableCounts(const std::string& path) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (line.empty() || line[0] == '#') continue;
-    const auto fail = [&] { throw std::runtime_error(path + ":" + std::to_string(number) + ": expected SYLLABLE COUNT"); };
+    const auto fail = [&] {
+      throw std::runtime_error(path + ":" + std::to_string(number) + ": expected SYLLABLE COUNT");
+    };
     if (line.size() < 5 || line[3] != ' ') fail();
     const auto b = [&](int k) { return static_cast<unsigned char>(line[k]); };
     const char32_t cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);

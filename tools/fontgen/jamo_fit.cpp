@@ -486,8 +486,8 @@ FitReport MeasureFit(const Unifont& font, const SyllableCounts& counts,
 void PrintFit(const char* title, const FitReport& report) {
   const auto name = [&](int s) { return Utf8(FirstSyllable + static_cast<char32_t>(s)); };
   std::printf("%s:\n", title);
-  std::printf("  counted occurrences drawn exactly %.2f%%, mean %.3f differing pixels\n",
-              100.0 * report.weightedExact, report.weightedMean);
+  std::printf("  counted occurrences drawn exactly %.2f%%, mean %.3f differing pixels\n", 100.0 * report.weightedExact,
+              report.weightedMean);
   std::printf("  KS X 1001 syllables exact %d of 2350 (%.1f%%), mean %.2f, worst %d\n", report.ksExact,
               100.0 * report.ksExact / 2350, report.ksMean, report.ksWorst);
   std::printf("  %zu of the %d most frequent off by more than %d pixels:", report.frequentOff.size(), FrequentCount,

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// How well the committed jamo font reproduces Unifont's syllables, weighted
+// by the committed syllable counts, and the areas its glyphs keep to.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <string>
+
+#include "fonts/fonts.h"
+#include "hantext/glyph.h"
+#include "tools/fontgen/counts.h"
+#include "tools/fontgen/jamo_fit.h"
+#include "tools/fontgen/unifont.h"
+
+namespace {
+
+constexpr const char* kUnifont = "/usr/share/unifont/unifont.hex";
+const std::string kCounts = std::string(ZARN_SOURCE_DIR) + "/tools/fontgen/syllable-counts.txt";
+
+class CommittedFont : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(kUnifont)) return;
+    unifont_ = new fontgen::Unifont(fontgen::ReadUnifont(kUnifont));
+    counts_ = new fontgen::SyllableCounts(fontgen::ReadSyllableCounts(kCounts));
+  }
+  static void TearDownTestSuite() {
+    delete unifont_;
+    delete counts_;
+  }
+  void SetUp() override {
+    if (!unifont_) GTEST_SKIP() << kUnifont << " not installed";
+  }
+  static fontgen::Unifont* unifont_;
+  static fontgen::SyllableCounts* counts_;
+};
+fontgen::Unifont* CommittedFont::unifont_ = nullptr;
+fontgen::SyllableCounts* CommittedFont::counts_ = nullptr;
+
+hantext::Glyph Composed(std::uint16_t code) {
+  hantext::Glyph g{};
+  hantext::ComposeGlyph(code, g);
+  return g;
+}
+
+hantext::Glyph Stored(std::size_t offset) {
+  hantext::Glyph g;
+  const auto font = fonts::JamoFont();
+  for (int r = 0; r < 16; ++r)
+    g.rows[r] = static_cast<std::uint16_t>(font[offset + 2 * r] << 8 | font[offset + 2 * r + 1]);
+  return g;
+}
+
+bool Lit(const hantext::Glyph& g, int r, int c) { return (g.rows[r] >> (15 - c)) & 1; }
+
+// The figures the fit reached when the font was made: a font that falls
+// below them has lost ground (the selection rules and the areas keep the
+// fit from the targets; see the README's Fonts section).
+TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
+  const fontgen::FitReport r =
+      fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
+  EXPECT_GE(r.weightedExact, 0.8928);
+  EXPECT_LE(r.weightedMean, 0.665);
+  EXPECT_GE(r.ksExact, 1994);
+  EXPECT_LE(r.ksWorst, 57);
+  EXPECT_LE(r.frequentOff.size(), 10u);
+  EXPECT_LE(r.meanDiff, 4.79);
+  EXPECT_GE(r.exact, 8854);
+}
+
+// Each glyph draws only in the area its jamo owns: initials and finals in
+// their set's area; vowels outside the areas of every consonant they are
+// composed with, save for strokes that all their syllables have.
+TEST_F(CommittedFont, EveryGlyphKeepsToItsArea) {
+  struct Use {
+    hantext::Glyph common;
+    std::array<std::uint16_t, 16> taken{};
+    bool used = false;
+  };
+  std::array<std::array<Use, 22>, 4> medial{};
+  for (int s = 0; s < fontgen::SyllableCount; ++s) {
+    const hantext::JamoChoice c = hantext::SelectJamoGlyphs(fontgen::SyllableJohab(s));
+    Use& u = medial[c.medialSet][c.medialGlyph];
+    const hantext::Glyph target = fontgen::SyllableTarget(*unifont_, s);
+    if (!u.used) u.common.rows.fill(0xFFFF);
+    u.used = true;
+    for (int r = 0; r < 16; ++r) {
+      u.common.rows[r] &= target.rows[r];
+      for (int col = 0; col < 16; ++col) {
+        const bool taken =
+            fontgen::InitialArea(c.initialSet, r, col) || (c.hasFinal && fontgen::FinalArea(c.finalSet, r, col));
+        if (taken) u.taken[r] |= static_cast<std::uint16_t>(0x8000u >> col);
+      }
+    }
+  }
+  for (int set = 0; set < 8; ++set) {
+    for (int g = 1; g < 20; ++g) {
+      const hantext::Glyph glyph = Stored(fonts::InitialSetOffset(set) + 32u * g);
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          EXPECT_FALSE(Lit(glyph, r, c) && !fontgen::InitialArea(set, r, c))
+              << "initial set " << set << " glyph " << g << " row " << r << " column " << c;
+        }
+      }
+    }
+  }
+  for (int set = 0; set < 4; ++set) {
+    for (int g = 1; g < 28; ++g) {
+      const hantext::Glyph glyph = Stored(fonts::FinalSetOffset(set) + 32u * g);
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          EXPECT_FALSE(Lit(glyph, r, c) && !fontgen::FinalArea(set, r, c))
+              << "final set " << set << " glyph " << g << " row " << r << " column " << c;
+        }
+      }
+    }
+    for (int g = 1; g < 22; ++g) {
+      const Use& u = medial[set][g];
+      ASSERT_TRUE(u.used);
+      const hantext::Glyph glyph = Stored(fonts::MedialSetOffset(set) + 32u * g);
+      for (int r = 0; r < 16; ++r) {
+        const auto stray = static_cast<std::uint16_t>(glyph.rows[r] & u.taken[r] & ~u.common.rows[r]);
+        EXPECT_EQ(stray, 0) << "medial set " << set << " glyph " << g << " row " << r << " draws in a consonant's area";
+      }
+    }
+  }
+}
+
+// The areas split the cell: for each initial set and final set, no pixel
+// belongs to both, so no stroke can be claimed by two jamo.
+TEST(JamoAreas, InitialAndFinalAreasDoNotOverlap) {
+  for (int i = 5; i < 8; ++i) {
+    for (int f = 0; f < 4; ++f) {
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          EXPECT_FALSE(fontgen::InitialArea(i, r, c) && fontgen::FinalArea(f, r, c))
+              << "initial set " << i << " final set " << f << " row " << r << " column " << c;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
