@@ -94,27 +94,21 @@ TEST_F(CommittedFont, EveryGlyphKeepsToItsArea) {
       }
     }
   }
-  for (int set = 0; set < 8; ++set) {
-    for (int g = 1; g < 20; ++g) {
-      const hantext::Glyph glyph = Stored(fonts::InitialSetOffset(set) + 32u * g);
+  // A consonant glyph: nothing lit outside the area of its set.
+  const auto keepsTo = [](const char* what, int set, std::size_t offset, int glyphs, bool (*area)(int, int, int)) {
+    for (int g = 1; g < glyphs; ++g) {
+      const hantext::Glyph glyph = Stored(offset + 32u * g);
       for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
-          EXPECT_FALSE(Lit(glyph, r, c) && !fontgen::InitialArea(set, r, c))
-              << "initial set " << set << " glyph " << g << " row " << r << " column " << c;
+          EXPECT_FALSE(Lit(glyph, r, c) && !area(set, r, c))
+              << what << " set " << set << " glyph " << g << " row " << r << " column " << c;
         }
       }
     }
-  }
+  };
+  for (int set = 0; set < 8; ++set) keepsTo("initial", set, fonts::InitialSetOffset(set), 20, fontgen::InitialArea);
   for (int set = 0; set < 4; ++set) {
-    for (int g = 1; g < 28; ++g) {
-      const hantext::Glyph glyph = Stored(fonts::FinalSetOffset(set) + 32u * g);
-      for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) {
-          EXPECT_FALSE(Lit(glyph, r, c) && !fontgen::FinalArea(set, r, c))
-              << "final set " << set << " glyph " << g << " row " << r << " column " << c;
-        }
-      }
-    }
+    keepsTo("final", set, fonts::FinalSetOffset(set), 28, fontgen::FinalArea);
     for (int g = 1; g < 22; ++g) {
       const Use& u = medial[set][g];
       ASSERT_TRUE(u.used);
