@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hantext/utf8.h"
+#include "tools/cfgmake/johab.h"
 
 namespace cfgmake {
 namespace {
@@ -107,6 +108,11 @@ TEST(MakeDefinition, NamesTheLineOfEverySourceError) {
       {"item: 256 | x | | | | \n", "bad.zarn:1: the item code '256'"},
       {"item: 1 | x | | | \n", "bad.zarn:1: expected CODE | NAME"},
       {"item: 1 | x | | | | \n", "bad.zarn: items are listed but no entry is of kind 3"},
+      {"title: smile \xF0\x9F\x98\x80\n", "bad.zarn:1: U+1F600 has no Johab code"},
+      {"title: \xE2\x82\n", "bad.zarn:1: malformed UTF-8: character cut off"},
+      {"entry: \"\" | 1 | 2 | 0\nentry: b | 1 | 2 | 0\n", "bad.zarn:2: an entry after an unused record"},
+      {"entry: a | 1 | 1 | 3\nitem: 0 | \"\" | | | |\nitem: 1 | b | | | |\n", "bad.zarn:3: an item after an unused"},
+      {"unused-item-code: 1\n", "bad.zarn:1: expected 'unused-item-code: 0' or 'unused-item-code: row'"},
   };
   for (const auto& c : cases) {
     try {
@@ -116,6 +122,42 @@ TEST(MakeDefinition, NamesTheLineOfEverySourceError) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+// Text goes through the KS X 1001 repertoire in Johab: Hangul, Hanja and
+// symbols, while ASCII (the markup's backslash included) stays as it is.
+TEST(MakeDefinition, ConvertsHanjaSymbolsAndHangulAndKeepsAscii) {
+  const struct {
+    const char* utf8;
+    std::string johab;
+  } cases[] = {
+      {"漢字", "\xF7\xD3\xF1\xAE"},
+      {"①★", "\xDC\xE7\xD9\x6A"},
+      {"가힣ㄱ", "\x88\x61\xD3\xBD\x88\x41"},
+      {"C:\\GAMES\\", "C:\\GAMES\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Lines(MakeDefinition(std::string("title: ") + c.utf8 + "\n", "t.zarn"))[1], c.johab) << c.utf8;
+    EXPECT_EQ(FromJohab(c.johab), c.utf8);
+  }
+}
+
+// Quoted fields keep their blanks; "" writes an unused record as it stands;
+// the unused item records get their row's code on request.
+TEST(MakeDefinition, WritesQuotedFieldsUnusedRecordsAndRowCodes) {
+  const std::string source =
+      "entry: \"  padded \" | 1 | 2 | 0\nentry: \"\" | 7 | 0 | 3\n"
+      "unused-item-code: row\nitem: 0 | none | \" a \" | | |\n";
+  const std::vector<std::string> lines = Lines(MakeDefinition(source, "q.zarn"));
+  ASSERT_EQ(lines.size(), 2050u);
+  EXPECT_EQ(lines[14], "  padded ");
+  const std::vector<std::string> unused = {"", "7", "0", "3"};
+  for (std::size_t k = 0; k < unused.size(); ++k) EXPECT_EQ(lines[18 + k], unused[k]);
+  EXPECT_EQ(lines[516], " a ");
+  EXPECT_EQ(lines[520], "");
+  EXPECT_EQ(lines[521], "1");
+  EXPECT_EQ(lines[2044], "");
+  EXPECT_EQ(lines[2045], "255");
 }
 
 TEST(MakeDefinition, RefusesMoreRecordsThanTheLayoutHolds) {

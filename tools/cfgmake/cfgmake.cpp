@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "hantext/utf8.h"
+#include "tools/cfgmake/johab.h"
 
 namespace cfgmake {
 namespace {
@@ -37,6 +37,10 @@ struct Definition {
   std::vector<std::string> saves, help;
   std::vector<Entry> entries;
   std::vector<Item> items;
+  bool unusedEntry = false, unusedItem = false;
+  // The code of the item records after the listed ones: 0, or the row's
+  // code in code order (row k has code k - 1).
+  bool unusedCodeIsRow = false;
 };
 
 class SourceReader {
@@ -65,7 +69,7 @@ class SourceReader {
 
   std::string Johab(std::string_view utf8) const {
     try {
-      return hantext::Utf8ToJohab(utf8);
+      return ToJohab(utf8);
     } catch (const std::invalid_argument& error) {
       Fail(error.what());
     }
@@ -85,6 +89,13 @@ class SourceReader {
     return s;
   }
 
+  // A text field without the double quotes around it, which keep blanks at
+  // its ends (and "" stands for the empty name of an unused record).
+  static std::string_view Unquote(std::string_view s) {
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
+  }
+
+  // The fields between bars, trimmed of blanks.
   std::vector<std::string_view> Fields(std::string_view value, std::size_t count, const char* form) const {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -137,24 +148,34 @@ class SourceReader {
     } else if (keyword == "entry") {
       const auto f = Fields(value, 4, "NAME | POSITION | MAXIMUM | KIND");
       Entry e;
-      e.name = Text(f[0], NameWidth, "the entry name");
-      if (e.name.empty()) Fail("an entry needs a name");
+      const bool unused = f[0] == "\"\"";
+      e.name = Text(Unquote(f[0]), NameWidth, "the entry name");
+      if (e.name.empty() && !unused) Fail("an entry needs a name (\"\" marks an unused record)");
+      if (!unused && d.unusedEntry) Fail("an entry after an unused record; the editor lists none after it");
+      d.unusedEntry = d.unusedEntry || unused;
       e.kind = static_cast<int>(Number(f[3], 0, 3, "the kind"));
       // The editor fails on a position below 1 or a string length outside
-      // 0..32767; a reference's position is never used.
-      e.pos =
-          static_cast<std::int32_t>(Number(f[1], e.kind == KindReference ? INT32_MIN : 1, INT32_MAX, "the position"));
-      e.max = static_cast<std::int32_t>(
-          Number(f[2], e.kind == KindString ? 0 : INT32_MIN, e.kind == KindString ? 32767 : INT32_MAX, "the maximum"));
+      // 0..32767; a reference's position is never used, nor anything of an
+      // unused record but its kind.
+      const bool anyPos = unused || e.kind == KindReference, anyMax = unused || e.kind != KindString;
+      e.pos = static_cast<std::int32_t>(Number(f[1], anyPos ? INT32_MIN : 1, INT32_MAX, "the position"));
+      e.max =
+          static_cast<std::int32_t>(Number(f[2], anyMax ? INT32_MIN : 0, anyMax ? INT32_MAX : 32767, "the maximum"));
       Add(d.entries, std::move(e), Entries, "entries");
     } else if (keyword == "item") {
       const auto f = Fields(value, 6, "CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4");
       Item item;
       item.code = static_cast<int>(Number(f[0], 0, 255, "the item code"));
-      item.name = Text(f[1], NameWidth, "the item name");
-      if (item.name.empty()) Fail("an item needs a name");
-      for (int k = 0; k < 4; ++k) item.lines[k] = Text(f[k + 2], NameWidth, "the description line");
+      const bool unused = f[1] == "\"\"";
+      item.name = Text(Unquote(f[1]), NameWidth, "the item name");
+      if (item.name.empty() && !unused) Fail("an item needs a name (\"\" marks an unused record)");
+      if (!unused && d.unusedItem) Fail("an item after an unused record; the editor lists none after it");
+      d.unusedItem = d.unusedItem || unused;
+      for (int k = 0; k < 4; ++k) item.lines[k] = Text(Unquote(f[k + 2]), NameWidth, "the description line");
       Add(d.items, std::move(item), Items, "items");
+    } else if (keyword == "unused-item-code") {
+      if (value != "0" && value != "row") Fail("expected 'unused-item-code: 0' or 'unused-item-code: row'");
+      d.unusedCodeIsRow = value == "row";
     } else {
       Fail("unknown keyword '" + std::string(keyword) + "'");
     }
@@ -199,7 +220,8 @@ std::string MakeDefinition(std::string_view source, const std::string& sourceNam
 
   if (anyItem) {
     for (std::size_t k = 0; k < Items; ++k) {
-      const Item item = k < d.items.size() ? d.items[k] : Item{};
+      Item item = k < d.items.size() ? d.items[k] : Item{};
+      if (k >= d.items.size() && d.unusedCodeIsRow) item.code = static_cast<int>(k);
       w.Line(item.name);
       w.Number(item.code);
       for (const std::string& line : item.lines) w.Line(line);

@@ -14,9 +14,15 @@
 //   entry:  NAME | POSITION | MAXIMUM | KIND      up to 100 lines
 //   help:   TEXT      a help line with its markup, at most 70 bytes, up to 100
 //   item:   CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4   up to 256
+//   unused-item-code: 0 | row   the code of the item records not listed:
+//                     0 (the default), or the row's code in code order
 //
 // For text records one blank after the colon is dropped and the rest taken
-// as it stands; the fields of entry and item records are trimmed of blanks.
+// as it stands; the fields of entry and item records are trimmed of blanks,
+// and a field in double quotes is taken without them, blanks included. The
+// name "" marks an unused record, written as it stands; the editor lists no
+// entry or item after it, so no named record may follow.
+// Text is converted to Johab as tools/cfgmake/johab.h describes.
 // KIND is 0 number, 1 string, 2 reference, 3 item; CODE is 0..255.
 //
 // The output is the definition in the Johab code with CR LF line ends, every

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Writing a whole file that a tool makes (a definition, a source): the bytes
+// go to a new file beside it, which then replaces the old one in one step,
+// so a failed write never leaves half a file under the name.
+#include <string>
+#include <string_view>
+
+namespace storage {
+
+// Failure 61 when the disk is full or the file-size limit is reached, 70
+// when the folder may not be written; the message names the file.
+void WriteWholeFile(const std::string& name, std::string_view bytes);
+
+}  // namespace storage

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "tools/cfgmake/johab.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace cfgmake {
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+[[noreturn]] void Reject(const std::string& what, std::size_t offset) {
+  throw std::invalid_argument(what + " at byte offset " + std::to_string(offset));
+}
+
+// One iconv conversion, opened on first use and kept for the run.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("the C library cannot convert ") + from + " to " + to);
+    }
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts all of `in` and appends it to `out`; false when iconv refuses
+  // it (errno tells why).
+  bool Convert(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    char buffer[64];
+    while (left > 0) {
+      char* dst = buffer;
+      std::size_t room = sizeof buffer;
+      const std::size_t done = iconv(cd_, &src, &left, &dst, &room);
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The length of the UTF-8 character that begins with `lead`, or 0.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The code point of one UTF-8 character, for messages; 0 when malformed.
+unsigned CodePoint(std::string_view character) {
+  static Converter toUtf32("UTF-32LE", "UTF-8");
+  std::string wide;
+  if (!toUtf32.Convert(character, wide) || wide.size() != 4) return 0;
+  unsigned cp = 0;
+  for (int b = 3; b >= 0; --b) cp = cp << 8 | static_cast<unsigned char>(wide[static_cast<std::size_t>(b)]);
+  return cp;
+}
+
+}  // namespace
+
+std::string ToJohab(std::string_view utf8) {
+  static Converter toJohab("JOHAB", "UTF-8");
+  std::string out;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++pos;
+      continue;
+    }
+    const std::size_t length = Utf8Length(lead);
+    if (length == 0) Reject("malformed UTF-8: byte 0x" + Hex(lead, 2) + " cannot begin a character", pos);
+    if (pos + length > utf8.size()) Reject("malformed UTF-8: character cut off by the end of the text", pos);
+    const std::string_view character = utf8.substr(pos, length);
+    const unsigned cp = CodePoint(character);
+    if (cp == 0) Reject("malformed UTF-8: invalid sequence", pos);
+    if (!toJohab.Convert(character, out)) {
+      Reject("U+" + Hex(cp, 4) + " has no Johab code (only ASCII and the KS X 1001 characters: Hangul, Hanja, symbols)",
+             pos);
+    }
+    pos += length;
+  }
+  return out;
+}
+
+std::string FromJohab(std::string_view johab) {
+  static Converter fromJohab("UTF-8", "JOHAB");
+  std::string out;
+  for (std::size_t pos = 0; pos < johab.size();) {
+    const auto lead = static_cast<unsigned char>(johab[pos]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++pos;
+      continue;
+    }
+    if (pos + 1 == johab.size()) Reject("Johab lead byte 0x" + Hex(lead, 2) + " at the end of the text", pos);
+    const std::string_view character = johab.substr(pos, 2);
+    if (!fromJohab.Convert(character, out)) {
+      const unsigned code = lead << 8 | static_cast<unsigned char>(johab[pos + 1]);
+      Reject("0x" + Hex(code, 4) + " is no Johab character", pos);
+    }
+    pos += 2;
+  }
+  return out;
+}
+
+}  // namespace cfgmake

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The way back from a definition file (ZARN.CFG) to its readable source, in
+// the format that MakeDefinition reads (tools/cfgmake/cfgmake.h).
+#include <string>
+#include <string_view>
+
+namespace cfgmake {
+
+// The UTF-8 source of `definition`, laid out and commented for people, such
+// that MakeDefinition of it gives `definition` again byte for byte. A
+// definition that MakeDefinition could not have written (other line ends,
+// numbers in another form, text that is not Johab, records after the first
+// empty one, fields longer than the editor keeps) is refused: throws
+// std::invalid_argument "NAME:LINE: what cannot be kept", naming the line of
+// the definition.
+std::string UnmakeDefinition(std::string_view definition, const std::string& name);
+
+}  // namespace cfgmake

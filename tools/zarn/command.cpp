@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "tools/zarn/command.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "core/runtime.h"
+#include "storage/files.h"
+#include "storage/output.h"
+
+namespace zarn {
+namespace {
+
+constexpr int HelpLetter = 'h';
+
+const Subcommand Subcommands[] = {
+    {"make", "SOURCE [-o ZARN.CFG]", "write a definition file from its UTF-8 source",
+     "Reads the readable UTF-8 source of a definition and writes the definition\n"
+     "file ZARN.CFG: Johab text, CR LF line ends, every section filled to its\n"
+     "fixed size. Errors name the source line.\n"
+     "\n"
+     "  -o, --output=FILE  write FILE (default: standard output)\n",
+     MakeCommand},
+    {"unmake", "ZARN.CFG [-o SOURCE]", "write the UTF-8 source of a definition file",
+     "Reads a definition file and writes its source, laid out and commented, such\n"
+     "that 'zarn make' gives the same bytes again. A definition that the source\n"
+     "format cannot keep exactly is refused, naming the line.\n"
+     "\n"
+     "  -o, --output=FILE  write FILE (default: standard output)\n",
+     UnmakeCommand},
+    {"find", "FILE=VALUE... [OPTION]...", "find where save files keep a value",
+     "Lists the positions (counted from 1) where every FILE holds its VALUE: a\n"
+     "whole number as a 1-, 2- or 4-byte little-endian number, signed or\n"
+     "unsigned, or any other text as ASCII or Johab bytes. More files narrow the\n"
+     "list. Each candidate is printed as an entry line of the source format.\n"
+     "Status 1 when nothing is found.\n"
+     "\n"
+     "  -w, --width=N          try numbers of N bytes only (1, 2 or 4; repeatable)\n"
+     "  -s, --string=TEXT      every FILE given without =VALUE holds the text TEXT\n"
+     "      --changed A B      keep the places whose bytes differ in A and B\n"
+     "      --unchanged A B    keep the places whose bytes are the same in A and B\n"
+     "  -m, --max=N            list at most N candidates (default 20), count all\n"
+     "  -n, --name=NAME        the entry name in the printed lines (default value)\n",
+     FindCommand},
+};
+
+void PrintHelp(const Subcommand& sub) {
+  std::printf("Usage: zarn %s %s\n\n%s  -h, --help             show this help and exit\n", sub.name, sub.synopsis,
+              sub.help);
+  std::printf("\nExit status: 0 done, 1 findings or an error, 64 wrong usage.\n");
+}
+
+void PrintOverview() {
+  std::printf(
+      "Usage: zarn COMMAND [OPTION]... [ARGUMENT]...\n"
+      "Makes, reads back and checks zarnedit definitions, and finds and changes\n"
+      "values in save files.\n\nCommands:\n");
+  for (const Subcommand& sub : Subcommands) std::printf("  %-8s %s\n", sub.name, sub.summary);
+  std::printf(
+      "\n'zarn COMMAND --help' shows the options of a command.\n"
+      "  -h, --help     show this help and exit\n"
+      "      --version  show the version and exit\n"
+      "\nExit status: 0 done, 1 findings or an error, 64 wrong usage.\n");
+}
+
+}  // namespace
+
+std::vector<std::string> ParseOptions(const Subcommand& sub, int argc, char** argv, const std::vector<Option>& options,
+                                      const std::function<void(int, const char*)>& on) {
+  std::string shorts = ":h";  // ':' first: a missing argument returns ':'
+  std::vector<option> longs;
+  for (const Option& o : options) {
+    longs.push_back({o.name, o.argument ? required_argument : no_argument, nullptr, o.letter});
+    if (o.letter < 256) shorts += std::string(1, static_cast<char>(o.letter)) + (o.argument ? ":" : "");
+  }
+  longs.push_back({"help", no_argument, nullptr, HelpLetter});
+  longs.push_back({nullptr, 0, nullptr, 0});
+  opterr = 0;
+  optind = 0;  // a full reset, also of GNU getopt's permutation state
+  for (;;) {
+    const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
+    if (c == -1) break;
+    if (c == HelpLetter) {
+      PrintHelp(sub);
+      throw HelpShown{};
+    }
+    if (c == '?' || c == ':') {
+      const std::string given = argv[optind - 1];
+      throw UsageError((c == ':' ? "option '" + given + "' needs an argument" : "unknown option '" + given + "'"));
+    }
+    on(c, optarg);
+  }
+  return std::vector<std::string>(argv + optind, argv + argc);
+}
+
+long long WholeNumber(std::string_view text, const char* what) {
+  long long value = 0;
+  const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+  const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a whole number");
+  }
+  return value;
+}
+
+std::string ReadInput(const std::string& name) {
+  if (name != "-") return storage::ReadWholeFile(name);
+  return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+}
+
+void WriteOutput(const std::string& name, std::string_view bytes) {
+  if (!name.empty() && name != "-") {
+    storage::WriteWholeFile(name, bytes);
+    return;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    throw std::runtime_error("cannot write to standard output");
+  }
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "zarn: a command is needed\nTry 'zarn --help' for more information.\n");
+    return StatusUsage;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    PrintOverview();
+    return StatusDone;
+  }
+  for (const Subcommand& sub : Subcommands) {
+    if (command != sub.name) continue;
+    try {
+      return sub.run(sub, argc - 1, argv + 1);
+    } catch (const HelpShown&) {
+      return StatusDone;
+    } catch (const UsageError& error) {
+      std::fprintf(stderr, "zarn %s: %s\nTry 'zarn %s --help' for more information.\n", sub.name, error.what(),
+                   sub.name);
+      return StatusUsage;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "zarn %s: %s\n", sub.name, error.what());
+      return StatusFindings;
+    }
+  }
+  std::fprintf(stderr, "zarn: unknown command '%s'\nTry 'zarn --help' for more information.\n", command.c_str());
+  return StatusUsage;
+}
+
+}  // namespace zarn

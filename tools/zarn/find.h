@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Finding where a save file keeps a value: the positions at which every
+// given save file holds the value the user saw in the game, narrowed by
+// what changed or stayed the same between two saves.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zarn {
+
+// A save file and the value it holds: a number, or a text (Johab bytes).
+struct Sighting {
+  std::string file;
+  bool text = false;
+  std::int64_t number = 0;
+  std::string johab;
+};
+
+struct FindRequest {
+  std::vector<Sighting> sightings;
+  // Pairs of files whose bytes at a candidate must differ / be equal.
+  std::vector<std::pair<std::string, std::string>> changed, unchanged;
+  // The number widths to try, a mask of 1, 2 and 4; 0 for all of them (or
+  // 1 byte alone when there is no number to look for).
+  int widths = 0;
+};
+
+// A place: position counted from 1, width in bytes, and whether it holds
+// text (then `width` is the longest text's length).
+struct Candidate {
+  std::int64_t pos = 0;
+  int width = 1;
+  bool text = false;
+  bool operator==(const Candidate&) const = default;
+};
+
+struct FindResult {
+  std::int64_t count = 0;
+  std::vector<Candidate> listed;  // the first ones in position order
+  std::int64_t searched = 0;      // bytes searched: the shortest file's size
+  bool sizesDiffer = false;
+};
+
+// `files` holds the bytes of every file the request names. Lists at most
+// `limit` candidates and counts all of them.
+FindResult Find(const FindRequest& request, const std::map<std::string, std::string>& files, std::size_t limit);
+
+// Whether `value` fits `width` bytes as a signed or an unsigned number.
+bool FitsWidth(std::int64_t value, int width);
+
+}  // namespace zarn
