@@ -42,7 +42,7 @@ std::string Quoted(std::string_view text) {
 // Reads line fields and number fields from the bytes of the definition.
 class DefinitionReader {
  public:
-  explicit DefinitionReader(std::string_view bytes) : bytes_(bytes) {}
+  DefinitionReader(std::string_view bytes, std::vector<LineField>* fields) : bytes_(bytes), fields_(fields) {}
 
   // The bytes up to CR (CR and a LF right after it consumed), or up to the
   // end of the file for a last line without CR.
@@ -51,6 +51,7 @@ class DefinitionReader {
     const std::size_t start = pos_;
     while (!AtEnd() && Peek() != CR) ++pos_;
     std::string line(bytes_.substr(start, pos_ - start));
+    if (fields_ != nullptr) fields_->push_back({line_, line});
     if (AtEnd()) {
       ++line_;  // the end of the file ended this line; a next one would be the next line
     } else {
@@ -134,6 +135,7 @@ class DefinitionReader {
   }
 
   std::string_view bytes_;
+  std::vector<LineField>* fields_;
   std::size_t pos_ = 0;
   int line_ = 1;
 };
@@ -227,15 +229,12 @@ void FillLongMaxDigits() {
 
 bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
-void LoadDefinition() {
-  hantext::SetOpaqueBackground(0);
-  hantext::SetTextPosition(1, 1);
-  if (storage::DefinitionMissing()) ReportMissingDefinition();
+std::string LoadDefinitionTables(std::vector<LineField>* fields) {
   const std::string bytes = storage::ReadDefinition();
   auto raw = std::make_unique<RawNames>();
   bool items = false;
   try {
-    DefinitionReader in(bytes);
+    DefinitionReader in(bytes, fields);
     ReadHeader(in);
     ReadEntries(in, *raw);
     ReadHelp(in);
@@ -244,13 +243,20 @@ void LoadDefinition() {
   } catch (const core::RuntimeFailure& failure) {
     throw core::RuntimeFailure(failure.code(), WithLikelyCauses(failure.what(), bytes));
   }
-  for (const std::string& note : ExplainDefinitionText(bytes, true))
-    std::fprintf(stderr, "zarnedit: %s\n", note.c_str());
   EntryCount = CountUntilEmpty(raw->entries);
   for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw->entries(i);
   ItemCount = items ? CountUntilEmpty(raw->items) : 0;
   for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
-  raw.reset();
+  return bytes;
+}
+
+void LoadDefinition() {
+  hantext::SetOpaqueBackground(0);
+  hantext::SetTextPosition(1, 1);
+  if (storage::DefinitionMissing()) ReportMissingDefinition();
+  const std::string bytes = LoadDefinitionTables();
+  for (const std::string& note : ExplainDefinitionText(bytes, true))
+    std::fprintf(stderr, "zarnedit: %s\n", note.c_str());
   display::SetGraphicsMode();
   hinput::InitLineEditor();
   FillLongMaxDigits();

@@ -104,23 +104,23 @@ std::vector<std::string> ExplainDefinitionText(std::string_view bytes, bool load
   // about such a file would help.
   if (StartsWithUtf16Mark(bytes)) {
     notes.push_back(Named(
-        "is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn-cfgmake writes it)"));
+        "is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn make writes it)"));
     return notes;
   }
   const LineEnds ends = CountLineEnds(bytes);
   if (!loaded && ends.lf > 0) {
     if (ends.crlf == 0 && ends.cr == 0) {
       notes.push_back(Named("has LF line ends (from line " + std::to_string(ends.firstLf) +
-                            "); it needs CR LF (zarn-cfgmake writes it)"));
+                            "); it needs CR LF (zarn make writes it)"));
     } else {
       notes.push_back(Named("has LF line ends in " + std::to_string(ends.lf) + " of its " + std::to_string(ends.lines) +
                             " lines (first at line " + std::to_string(ends.firstLf) +
-                            "); it needs CR LF on every line (zarn-cfgmake writes it)"));
+                            "); it needs CR LF on every line (zarn make writes it)"));
     }
   }
   if (const int line = FirstUtf8KoreanLine(bytes); line > 0) {
     notes.push_back(Named("looks UTF-8-coded (Korean from line " + std::to_string(line) +
-                          "); it needs Johab (zarn-cfgmake writes it)"));
+                          "); it needs Johab (zarn make writes it)"));
   }
   return notes;
 }

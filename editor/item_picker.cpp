@@ -70,6 +70,8 @@ void MoveDown(ItemWindow& w) {
   }
 }
 
+}  // namespace
+
 void StoreItemCode(int entry, int item) {
   const int code = ItemCode(item);
   if (code < 0 || code > 255) {
@@ -78,8 +80,6 @@ void StoreItemCode(int entry, int item) {
   }
   ValueItem(entry) = std::string(1, static_cast<char>(code));
 }
-
-}  // namespace
 
 void PickItem(int entry) {
   ItemWindow w;

@@ -13,4 +13,8 @@ namespace editor {
 // leaves the restoring to the caller.
 void PickItem(int entry);
 
+// Stores the code of `item` (1..256) as the byte of item entry `entry`, as
+// Enter in the picker does; failure 5 for a code outside 0..255.
+void StoreItemCode(int entry, int item);
+
 }  // namespace editor

@@ -2,6 +2,7 @@
 #pragma once
 // Help-text lines with a small backslash markup: colour changes, a skip, a
 // pause for a key, a bell and a literal backslash.
+#include <cstddef>
 #include <string_view>
 
 namespace editor {
@@ -21,5 +22,9 @@ namespace editor {
 // On return `column` is the column after the last character printed or
 // skipped.
 void PrintMarkupLine(int& column, int row, int foreground, int background, std::string_view text);
+
+// The byte index of the backslash of the first colour escape in `text` that
+// no "f" or "b" closes, which hides the rest of the line; npos when none.
+std::size_t UnclosedColourEscape(std::string_view text);
 
 }  // namespace editor

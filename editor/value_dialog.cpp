@@ -76,10 +76,6 @@ void DrawValueDialog(int entry) {
   hantext::PrintText("[" + blanks + std::string(tag.size(), ' ') + std::string(13, ' ') + "]");
 }
 
-bool IsDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The line editor reports an emptied field as the key that ended the edit
 // and leaves a second code in its text argument: the Down key after Enter,
 // nothing after Up or Down. A text that itself consists of such a key code
@@ -90,6 +86,22 @@ bool IsDigits(const std::string& text) {
 bool IsEmptiedField(const std::string& result, const std::string& left) {
   if (result == keys::Enter) return left == keys::Down;
   return (result == keys::Up || result == keys::Down) && left.empty();
+}
+
+// A string value as the user edits it: without the zero bytes that pad it to
+// its full length in the save file (saving pads it again), so that typing is
+// not blocked by padding the user cannot see.
+std::string WithoutZeroPadding(const std::string& value) {
+  const std::size_t end = value.find_last_not_of('\0');
+  return end == std::string::npos ? std::string() : value.substr(0, end + 1);
+}
+
+}  // namespace
+
+int ValueFieldWidth(int entry) { return FieldOf(entry).width; }
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The value of a text of digits (leading zeros allowed) if it is at most
@@ -119,16 +131,6 @@ void StoreNumber(int entry, std::int32_t value) {
       break;
   }
 }
-
-// A string value as the user edits it: without the zero bytes that pad it to
-// its full length in the save file (saving pads it again), so that typing is
-// not blocked by padding the user cannot see.
-std::string WithoutZeroPadding(const std::string& value) {
-  const std::size_t end = value.find_last_not_of('\0');
-  return end == std::string::npos ? std::string() : value.substr(0, end + 1);
-}
-
-}  // namespace
 
 bool ExceedsLongMax(int position, std::string_view text) {
   if (position >= 11 || position > static_cast<int>(text.size())) return false;

@@ -2,6 +2,9 @@
 #pragma once
 // Changing one entry's value: numbers and strings typed into the value
 // dialog, items chosen in the item picker.
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace editor {
@@ -17,6 +20,17 @@ void EditValue(int entry);
 // dialog beeps and offers the maximum instead; anything else, or Esc, keeps
 // the value. A string is stored as typed; an emptied field clears it.
 void ValueDialog(int entry);
+
+// The rules the dialog applies, for other ways of changing a value:
+// the most bytes a string entry's field takes (its maximum, but at most the
+// 79 that fit on the screen), or a number entry's maximum written out;
+int ValueFieldWidth(int entry);
+// whether a typed number is all digits (no sign can be typed);
+bool IsDigits(const std::string& text);
+// the value of a text of digits when it is at most `max`;
+std::optional<std::int32_t> NumberWithin(const std::string& digits, std::int32_t max);
+// and storing a value of 0..EntryMax in the table its width selects.
+void StoreNumber(int entry, std::int32_t value);
 
 // Whether a text of ten digits is above 2147483647: its bytes from
 // `position` (1-based, at most 11) on are compared with the digits of

@@ -106,10 +106,10 @@ class ForeignDefinition : public ::testing::Test {
 };
 
 TEST_F(ForeignDefinition, LikelyCausesAreNamedWithTheirLine) {
-  const std::string lf = "ZARN.CFG has LF line ends (from line 1); it needs CR LF (zarn-cfgmake writes it)\n";
-  const std::string utf8 = "ZARN.CFG looks UTF-8-coded (Korean from line 2); it needs Johab (zarn-cfgmake writes it)\n";
+  const std::string lf = "ZARN.CFG has LF line ends (from line 1); it needs CR LF (zarn make writes it)\n";
+  const std::string utf8 = "ZARN.CFG looks UTF-8-coded (Korean from line 2); it needs Johab (zarn make writes it)\n";
   const std::string utf16 =
-      "ZARN.CFG is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn-cfgmake "
+      "ZARN.CFG is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn make "
       "writes it)\n";
   struct Case {
     const char* what;
@@ -125,7 +125,7 @@ TEST_F(ForeignDefinition, LikelyCausesAreNamedWithTheirLine) {
       // one number field.
       {"Johab, LF alone from line 200", Bytes(Coding::Johab, "\r\n", 200), core::TypeMismatch,
        "ZARN.CFG has LF line ends in 315 of its 514 lines (first at line 200); it needs CR LF on every line "
-       "(zarn-cfgmake writes it)\n"},
+       "(zarn make writes it)\n"},
       {"UTF-8, CR LF: loads, but the Korean would be garbage", Bytes(Coding::Utf8, "\r\n"), 0, "zarnedit: " + utf8},
       {"UTF-8, LF alone", Bytes(Coding::Utf8, "\n"), core::ReadPastEnd, lf + utf8},
       {"a UTF-8 byte-order mark on the unused first line of Johab text", "\xEF\xBB\xBF" + Bytes(Coding::Johab, "\r\n"),
@@ -186,7 +186,7 @@ TEST_F(ForeignDefinition, JohabAndBrokenUtf8AreNotTakenForUtf8) {
     EXPECT_EQ(!notes.empty(), c.utf8);
   }
   EXPECT_EQ(editor::ExplainDefinitionText("x\r\n\xEA\xB0\x80\r\n", true).at(0),
-            "ZARN.CFG looks UTF-8-coded (Korean from line 2); it needs Johab (zarn-cfgmake writes it)");
+            "ZARN.CFG looks UTF-8-coded (Korean from line 2); it needs Johab (zarn make writes it)");
 }
 
 // The fatal-error screen gives each line its own "zarnedit: " on standard
@@ -200,7 +200,7 @@ TEST_F(ForeignDefinition, FatalErrorScreenNamesTheCauseOnStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "beep\n"
             "zarnedit: ZARN.CFG line 2: the file ends where a line was expected\n"
-            "zarnedit: ZARN.CFG has LF line ends (from line 1); it needs CR LF (zarn-cfgmake writes it)\n");
+            "zarnedit: ZARN.CFG has LF line ends (from line 1); it needs CR LF (zarn make writes it)\n");
   EXPECT_NE(out.find("Error code -  62 \n"), std::string::npos) << out;
 }
 

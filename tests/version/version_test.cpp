@@ -71,7 +71,7 @@ TEST(VersionTest, EveryProgramPrintsItsVersionAndExitsZero) {
       EXPECT_EQ(run.out, core::VersionText(program.name));
     }
   }
-  for (const char* expected : {"zarnedit-replay", "zarn-fontgen", "zarn-cfgmake"}) {
+  for (const char* expected : {"zarnedit-replay", "zarn-fontgen", "zarn"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
   }
 }

@@ -2,12 +2,11 @@
 // The zarn command as users run it: help and usage statuses, make and
 // unmake through files, find's listing, and writing under a file-size limit.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,9 +30,7 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class ZarnCommand : public ::testing::Test {
  protected:
@@ -178,9 +175,10 @@ TEST_F(ZarnCommand, FindPrintsReadyEntryLinesCapsTheListAndSaysWhenNothingMatche
   const Outcome many = Run({"find", "A.SAV=0", "--max", "3"});
   EXPECT_EQ(many.status, 0);
   EXPECT_EQ(many.out.substr(0, many.out.find('\n')), "# 8986 candidates in 3000 bytes");
-  EXPECT_NE(many.out.find("entry: value | 1 | 255 | 0\nentry: value | 1 | 32767 | 0\nentry: value | 1 | 2147483647 | 0\n"
-                          "# ... and 8983 more"),
-            std::string::npos)
+  EXPECT_NE(
+      many.out.find("entry: value | 1 | 255 | 0\nentry: value | 1 | 32767 | 0\nentry: value | 1 | 2147483647 | 0\n"
+                    "# ... and 8983 more"),
+      std::string::npos)
       << many.out;
   const Outcome none = Run({"find", "A.SAV=77", "B.SAV=78"});
   EXPECT_EQ(none.status, 1);

@@ -71,7 +71,8 @@ TEST(Find, FindsTextAndNarrowsItByEachFilesOwnText) {
             (std::vector<Candidate>{{5, 4, true}}));
   EXPECT_EQ(Find({{Text("a", hanbyeol), Text("b", "Tori")}, {}, {}, 0}, files, 10).listed,
             (std::vector<Candidate>{{60, 4, true}}));
-  EXPECT_EQ(Find({{Text("a", "Hero")}, {}, {{"a", "b"}}, 0}, files, 10).listed, (std::vector<Candidate>{{80, 4, true}}));
+  EXPECT_EQ(Find({{Text("a", "Hero")}, {}, {{"a", "b"}}, 0}, files, 10).listed,
+            (std::vector<Candidate>{{80, 4, true}}));
   EXPECT_EQ(Find({{Text("a", "Nobody")}, {}, {}, 0}, files, 10).count, 0);
 }
 
@@ -84,8 +85,7 @@ TEST(Find, NarrowsByWhatChangedOrStayedBetweenTwoSaves) {
   EXPECT_EQ(Find({{}, {{"a", "b"}}, {}, 0}, files, 10).listed, (std::vector<Candidate>{{3, 1}}));
   EXPECT_EQ(Find({{}, {{"a", "b"}}, {}, 2}, files, 10).listed, (std::vector<Candidate>{{2, 2}, {3, 2}}));
   // With a value: 5 at 9 stayed the same; at 10 and beyond nothing is 5.
-  EXPECT_EQ(Find({{Number("a", 5)}, {}, {{"a", "b"}}, 0}, files, 10).listed,
-            (std::vector<Candidate>{{9, 1}, {9, 2}}));
+  EXPECT_EQ(Find({{Number("a", 5)}, {}, {{"a", "b"}}, 0}, files, 10).listed, (std::vector<Candidate>{{9, 1}, {9, 2}}));
   EXPECT_EQ(Find({{Number("a", 5)}, {{"a", "b"}}, {}, 0}, files, 10).count, 0);
   EXPECT_EQ(Find({{}, {}, {{"a", "b"}}, 1}, files, 100).count, 15);
 }

@@ -3,17 +3,22 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
+
+#include "hantext/characters.h"
 
 namespace cfgmake {
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
+// `code` in upper-case hexadecimal, at least `digits` wide.
+std::string Hex(unsigned code, std::size_t digits) {
+  char buffer[16];
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, code, 16).ptr);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::string(digits > text.size() ? digits - text.size() : 0, '0') + text;
 }
 
 [[noreturn]] void Reject(const std::string& what, std::size_t offset) {
@@ -101,20 +106,16 @@ std::string ToJohab(std::string_view utf8) {
 std::string FromJohab(std::string_view johab) {
   static Converter fromJohab("UTF-8", "JOHAB");
   std::string out;
-  for (std::size_t pos = 0; pos < johab.size();) {
-    const auto lead = static_cast<unsigned char>(johab[pos]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++pos;
-      continue;
-    }
-    if (pos + 1 == johab.size()) Reject("Johab lead byte 0x" + Hex(lead, 2) + " at the end of the text", pos);
-    const std::string_view character = johab.substr(pos, 2);
-    if (!fromJohab.Convert(character, out)) {
-      const unsigned code = lead << 8 | static_cast<unsigned char>(johab[pos + 1]);
+  for (std::size_t pos = 0; pos < johab.size(); pos += hantext::CharacterLength(johab, pos)) {
+    const char c = johab[pos];
+    if (!hantext::IsLeadByte(c)) {
+      out.push_back(c);
+    } else if (pos + 1 == johab.size()) {
+      Reject("Johab lead byte 0x" + Hex(static_cast<unsigned char>(c), 2) + " at the end of the text", pos);
+    } else if (!fromJohab.Convert(johab.substr(pos, 2), out)) {
+      const unsigned code = static_cast<unsigned char>(c) << 8 | static_cast<unsigned char>(johab[pos + 1]);
       Reject("0x" + Hex(code, 4) + " is no Johab character", pos);
     }
-    pos += 2;
   }
   return out;
 }

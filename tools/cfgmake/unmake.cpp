@@ -199,7 +199,8 @@ class Unmaker {
       e.max = in_.Whole("the maximum", INT32_MIN, INT32_MAX);
       e.kind = in_.Whole("the kind", 0, 3);
       const int kind = std::stoi(e.kind);
-      if (!unused && kind != KindReference && std::stoll(e.pos) < 1) Refuse(first + 1, "the position " + e.pos + " is below 1");
+      if (!unused && kind != KindReference && std::stoll(e.pos) < 1)
+        Refuse(first + 1, "the position " + e.pos + " is below 1");
       if (!unused && kind == KindString && (std::stoll(e.max) < 0 || std::stoll(e.max) > 32767)) {
         Refuse(first + 2, "the string length " + e.max + " is outside 0..32767");
       }
