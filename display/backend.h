@@ -33,6 +33,13 @@ class Backend {
   // The next key if one is waiting. With none waiting, a backend that shows
   // the screen presents it (when it changed) and may wait briefly for input.
   virtual std::optional<KeyPress> PollKey() = 0;
+  // The next `polls` calls of PollKey time one phase of something on
+  // screen: nothing changes before they are done unless a key comes. A
+  // backend that sleeps may take them as one wait, blocking on the first
+  // poll that finds no key until input arrives or the time those polls stand
+  // for has passed, and returning the rest at once. A key ends the wait.
+  // Backends that count polls ignore it.
+  virtual void BeginTimedWait(long polls) { (void)polls; }
   // Blocks until a key arrives.
   virtual KeyPress WaitKey() = 0;
   virtual void Beep() = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/runtime.h"
 #include "display/backend.h"
@@ -15,6 +16,7 @@ namespace {
 
 std::array<std::uint8_t, ScreenPixels> screen{};
 std::uint64_t frameVersion = 0;
+Rect changed;
 bool graphics = false;
 Backend* backend = nullptr;
 std::uint8_t lastShift = 0;
@@ -27,6 +29,21 @@ Backend& Current() {
 }
 
 bool OnScreen(int x, int y) { return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight; }
+
+constexpr Rect WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+
+// Adds a rectangle (any corners, clipped to the screen) to what changed.
+void MarkChanged(Rect r) {
+  r = {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, ScreenWidth - 1), std::min(r.y2, ScreenHeight - 1)};
+  ++frameVersion;
+  if (r.Empty()) return;
+  if (changed.Empty()) {
+    changed = r;
+    return;
+  }
+  changed = {std::min(changed.x1, r.x1), std::min(changed.y1, r.y1), std::max(changed.x2, r.x2),
+             std::max(changed.y2, r.y2)};
+}
 
 void Plot(int x, int y, std::uint8_t colour) {
   if (OnScreen(x, y)) screen[static_cast<std::size_t>(y) * ScreenWidth + x] = colour;
@@ -67,7 +84,7 @@ void UseBackend(Backend* b) { backend = b; }
 
 void SetGraphicsMode() {
   screen.fill(0);
-  ++frameVersion;
+  MarkChanged(WholeScreen);
   if (!graphics) Current().OpenScreen();
   graphics = true;
 }
@@ -80,6 +97,7 @@ void SetTextMode() {
 bool InGraphicsMode() { return graphics; }
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  MarkChanged({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
   const std::uint8_t c = Colour(colour);
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
@@ -97,7 +115,6 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
       y1 += sy;
     }
   }
-  ++frameVersion;
 }
 
 void DrawBox(int x1, int y1, int x2, int y2, int colour) {
@@ -112,13 +129,68 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), ScreenHeight - 1);
   if (left > right || top > bottom) return;
   FillRows(PixelWindow{left, right, top, bottom, false}, top, bottom, Colour(colour));
-  ++frameVersion;
+  MarkChanged({left, top, right, bottom});
 }
 
-// A saved rectangle: its width and height, then four pixels to a word.
+// A saved rectangle: its width and height, then its rows, each starting on
+// a word of its own, four pixels to a word (the first in the low bits).
 std::size_t SavedRectWords(int w, int h) {
-  return 2 + (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 3) / 4;
+  return 2 + (static_cast<std::size_t>(w) + 3) / 4 * static_cast<std::size_t>(h);
 }
+
+namespace {
+
+// Eight pixels (one byte each, 0..15) as eight 4-bit fields, the first
+// lowest, and back.
+std::uint32_t PackPixels(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  v &= 0x0F0F0F0F0F0F0F0Full;
+  v = (v | v >> 4) & 0x00FF00FF00FF00FFull;
+  v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(v | v >> 16);
+}
+
+void UnpackPixels(std::uint32_t packed, std::uint8_t* p) {
+  std::uint64_t v = packed;
+  v = (v | v << 16) & 0x0000FFFF0000FFFFull;
+  v = (v | v << 8) & 0x00FF00FF00FF00FFull;
+  v = (v | v << 4) & 0x0F0F0F0F0F0F0F0Full;
+  std::memcpy(p, &v, 8);
+}
+
+// One saved row: the w pixels from x, those off the screen as 0.
+void SaveRow(int x, int y, int w, std::uint16_t* words) {
+  const bool whole = y >= 0 && y < ScreenHeight && x >= 0 && x + w <= ScreenWidth;
+  const std::uint8_t* row = &screen[static_cast<std::size_t>(whole ? y : 0) * ScreenWidth];
+  int k = 0;
+  if (whole) {
+    for (; k + 8 <= w; k += 8, words += 2) {
+      const std::uint32_t packed = PackPixels(row + x + k);
+      words[0] = static_cast<std::uint16_t>(packed);
+      words[1] = static_cast<std::uint16_t>(packed >> 16);
+    }
+  }
+  for (int n = 0; k < w; ++k, ++n) {
+    if (n % 4 == 0) words[n / 4] = 0;
+    const std::uint16_t p = OnScreen(x + k, y) ? screen[static_cast<std::size_t>(y) * ScreenWidth + x + k] : 0;
+    words[n / 4] = static_cast<std::uint16_t>(words[n / 4] | p << (4 * (n % 4)));
+  }
+}
+
+// Puts one saved row back at (x, y), dropping the pixels off the screen.
+void RestoreRow(int x, int y, int w, const std::uint16_t* words) {
+  const bool whole = y >= 0 && y < ScreenHeight && x >= 0 && x + w <= ScreenWidth;
+  std::uint8_t* row = &screen[static_cast<std::size_t>(whole ? y : 0) * ScreenWidth];
+  int k = 0;
+  if (whole) {
+    for (; k + 8 <= w; k += 8, words += 2)
+      UnpackPixels(words[0] | static_cast<std::uint32_t>(words[1]) << 16, row + x + k);
+  }
+  for (int n = 0; k < w; ++k, ++n) Plot(x + k, y, static_cast<std::uint8_t>((words[n / 4] >> (4 * (n % 4))) & 15));
+}
+
+}  // namespace
 
 void SaveRect(int x1, int y1, int x2, int y2, std::span<std::uint16_t> buffer) {
   const int left = std::min(x1, x2), top = std::min(y1, y2);
@@ -130,27 +202,17 @@ void SaveRect(int x1, int y1, int x2, int y2, std::span<std::uint16_t> buffer) {
   }
   buffer[0] = static_cast<std::uint16_t>(w);
   buffer[1] = static_cast<std::uint16_t>(h);
-  std::fill(buffer.begin() + 2, buffer.begin() + static_cast<std::ptrdiff_t>(SavedRectWords(w, h)), 0);
-  std::size_t n = 0;
-  for (int y = top; y < top + h; ++y) {
-    for (int x = left; x < left + w; ++x, ++n) {
-      const std::uint16_t p = OnScreen(x, y) ? screen[static_cast<std::size_t>(y) * ScreenWidth + x] : 0;
-      buffer[2 + n / 4] |= static_cast<std::uint16_t>(p << (4 * (n % 4)));
-    }
-  }
+  const std::size_t rowWords = (static_cast<std::size_t>(w) + 3) / 4;
+  for (int r = 0; r < h; ++r) SaveRow(left, top + r, w, &buffer[2 + r * rowWords]);
 }
 
 void RestoreRect(int x0, int y0, std::span<const std::uint16_t> buffer) {
   if (buffer.size() < 2) core::Fail(core::IndexOutOfRange, "screen save buffer too small");
   const int w = buffer[0], h = buffer[1];
   if (SavedRectWords(w, h) > buffer.size()) core::Fail(core::IndexOutOfRange, "screen save buffer is damaged");
-  std::size_t n = 0;
-  for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x, ++n) {
-      Plot(x, y, static_cast<std::uint8_t>((buffer[2 + n / 4] >> (4 * (n % 4))) & 15));
-    }
-  }
-  ++frameVersion;
+  const std::size_t rowWords = (static_cast<std::size_t>(w) + 3) / 4;
+  for (int r = 0; r < h; ++r) RestoreRow(x0, y0 + r, w, &buffer[2 + r * rowWords]);
+  MarkChanged({x0, y0, x0 + w - 1, y0 + h - 1});
 }
 
 namespace {
@@ -170,7 +232,7 @@ void ScrollWindow(int top, int left, int bottom, int right, int colour, int n, b
     for (int y = w.y2; y >= w.y1 + 16 * n; --y) CopyRow(w, y - 16 * n, y);
     FillRows(w, w.y1, w.y1 + 16 * n - 1, Colour(colour));
   }
-  ++frameVersion;
+  MarkChanged({w.x1, w.y1, w.x2, w.y2});
 }
 
 }  // namespace
@@ -185,8 +247,10 @@ void ScrollWindowDown(int top, int left, int bottom, int right, int colour, int 
 
 const std::uint8_t* Pixels() { return screen.data(); }
 
-std::uint8_t* MutablePixels() {
-  ++frameVersion;
+std::uint8_t* MutablePixels() { return MutablePixels(WholeScreen); }
+
+std::uint8_t* MutablePixels(const Rect& r) {
+  MarkChanged(r);
   return screen.data();
 }
 
@@ -195,6 +259,8 @@ std::uint8_t GetPixel(int x, int y) {
 }
 
 std::uint64_t FrameVersion() { return frameVersion; }
+
+Rect TakeChangedRect() { return std::exchange(changed, Rect{}); }
 
 std::string PollKey() {
   auto key = Current().PollKey();
@@ -210,6 +276,8 @@ std::string WaitKey() {
 }
 
 std::uint8_t ReadShiftState() { return lastShift; }
+
+void BeginTimedWait(long polls) { Current().BeginTimedWait(polls); }
 
 void Beep() { Current().Beep(); }
 

@@ -45,16 +45,36 @@ std::size_t SavedRectWords(int w, int h);
 void ScrollWindowUp(int top, int left, int bottom, int right, int colour, int n);
 void ScrollWindowDown(int top, int left, int bottom, int right, int colour, int n);
 
+// A rectangle of pixels, both corners included; empty when x1 > x2.
+struct Rect {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool Empty() const { return x1 > x2 || y1 > y2; }
+  bool operator==(const Rect&) const = default;
+};
+
 // Direct access for the text library and for screenshots: one byte per
-// pixel, rows top to bottom. MutablePixels marks the frame as changed.
+// pixel, rows top to bottom. MutablePixels() marks the whole screen as
+// changed; MutablePixels(changed) only the rectangle the caller is about to
+// write (clipped to the screen).
 const std::uint8_t* Pixels();
 std::uint8_t* MutablePixels();
+std::uint8_t* MutablePixels(const Rect& changed);
 std::uint8_t GetPixel(int x, int y);
 // Counts the changes to the screen; the window presents a frame when it moved.
 std::uint64_t FrameVersion();
+// The smallest rectangle holding every pixel changed since the last call
+// (the whole screen after SetGraphicsMode), and forgets it: what a backend
+// that shows the screen has to send on when it presents.
+Rect TakeChangedRect();
 
 // Keyboard: "" when no key is waiting, one byte, or 0 and a scan code.
 std::string PollKey();
+// Says that the next `polls` calls of PollKey time one phase of something
+// on screen (the line editor's cursor blink), which changes only after
+// them or when a key comes. A backend that sleeps takes them together as
+// one wait until the phase is over; the headless backend counts every poll
+// as before.
+void BeginTimedWait(long polls);
 std::string WaitKey();
 // Shift state of the key last returned (bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt).

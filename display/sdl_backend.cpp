@@ -39,6 +39,8 @@ constexpr int DefaultScale = 2;
 // 2 % of a core, and the line editor's 200-poll cursor phase lasts about
 // 0.6 s, as a text cursor commonly blinks.
 constexpr long IdleWaitMicroseconds = 3000;
+// A timed wait (BeginTimedWait) of n polls lasts n times as long, in one
+// sleep: the line editor's 200-poll phase is 0.6 s again.
 // Events the X library has read off the connection no longer show on its
 // socket; pumping at least this often picks them up.
 constexpr Uint64 PumpEveryMs = 50;
@@ -70,9 +72,10 @@ void PrepareVideo() {
   // may filter or swallow them.
   setenv("XMODIFIERS", "@im=none", 1);
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
-  // Sharp pixels when scaled, and presenting never waits for the display.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window surface is the window system's own shared image, not a
+  // texture of a GL renderer that composes the whole window on every
+  // update: only the rectangle that changed is sent to the display.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Ctrl+C and other signals end the process as usual instead of becoming
   // a window close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -179,12 +182,7 @@ void SdlBackend::OpenScreen() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                              ScreenHeight * scale, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
-  }
-  if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight) != 0) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     const std::string error = SDL_GetError();
     DestroyWindow();
     SDL_SetError("%s", error.c_str());
@@ -192,11 +190,11 @@ void SdlBackend::OpenScreen() {
   }
   SDL_SetWindowMinimumSize(window_, ScreenWidth / 4, ScreenHeight / 4);
   ApplyIcon();
-  UpdateScaling();
   // SDL turns text input on with the video subsystem; the keys are wanted raw.
   SDL_StopTextInput();
   displaySocket_ = DisplaySocket(window_);
   mustPresent_ = true;
+  mustRedrawAll_ = true;
 }
 
 void SdlBackend::CloseScreen() { DestroyWindow(); }
@@ -234,12 +232,8 @@ void SdlBackend::SetWindowOptions(const WindowOptions& options) {
 }
 
 void SdlBackend::DestroyWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   const bool wasOpen = window_ != nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   displaySocket_ = -1;
   keys_.clear();
@@ -247,39 +241,89 @@ void SdlBackend::DestroyWindow() {
   if (wasOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Integer multiples of the screen while the window is at least as large,
-// so that every screen pixel becomes the same number of window pixels.
-void SdlBackend::UpdateScaling() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_RenderSetIntegerScale(renderer_, w >= ScreenWidth && h >= ScreenHeight ? SDL_TRUE : SDL_FALSE);
-  mustPresent_ = true;
-}
-
 void SdlBackend::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   mustPresent_ = true;
+  mustRedrawAll_ = true;
 }
 
+namespace {
+
+// Puts one window pixel of `bytes` bytes (the low bytes of `value`).
+inline void PutWindowPixel(std::uint8_t* at, std::uint32_t value, int bytes) {
+  if (bytes == 4) {
+    std::memcpy(at, &value, 4);
+  } else {
+    for (int k = 0; k < bytes; ++k) at[k] = static_cast<std::uint8_t>(value >> (8 * k));
+  }
+}
+
+}  // namespace
+
+// Draws the screen pixels of `r` into the window surface at the layout's
+// scale: each screen row is built once and copied to the window rows that
+// show it.
+void SdlBackend::DrawIntoWindow(SDL_Surface* surface, const Rect& r) {
+  const int bytes = surface->format->BytesPerPixel;
+  const Rect w = layout_.WindowRect(r);
+  if (w.Empty()) return;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  const std::uint8_t* pixels = Pixels();
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const int firstRow = layout_.Top() + layout_.RowStart(y), endRow = layout_.Top() + layout_.RowStart(y + 1);
+    if (firstRow == endRow) continue;
+    std::uint8_t* first = base + static_cast<std::size_t>(firstRow) * surface->pitch;
+    std::uint8_t* at = first + static_cast<std::size_t>(w.x1) * bytes;
+    const std::uint8_t* source = pixels + y * ScreenWidth;
+    for (int x = r.x1; x <= r.x2; ++x) {
+      const std::uint32_t value = windowColours_[source[x] & 15];
+      for (int n = layout_.ColumnStart(x + 1) - layout_.ColumnStart(x); n > 0; --n, at += bytes) {
+        PutWindowPixel(at, value, bytes);
+      }
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(w.x2 - w.x1 + 1) * bytes;
+    for (int row = firstRow + 1; row < endRow; ++row) {
+      std::memcpy(base + static_cast<std::size_t>(row) * surface->pitch + static_cast<std::size_t>(w.x1) * bytes,
+                  first + static_cast<std::size_t>(w.x1) * bytes, rowBytes);
+    }
+  }
+}
+
+// Sends the pixels changed since the last present to the window, and only
+// those: they are drawn into the window surface and just their rectangle is
+// updated on the display. After a resize, an exposure or a lost surface the
+// whole window is drawn again, borders included.
 bool SdlBackend::PresentIfChanged() {
   if (!mustPresent_ && shownVersion_ == FrameVersion()) return false;
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
-    const std::uint8_t* source = Pixels();
-    for (int y = 0; y < ScreenHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) + y * pitch);
-      for (int x = 0; x < ScreenWidth; ++x) row[x] = 0xFF000000u | Palette[*source++ & 15];
-    }
-    SDL_UnlockTexture(texture_);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  Rect r = TakeChangedRect();
   shownVersion_ = FrameVersion();
   mustPresent_ = false;
+  if (surface == nullptr) return false;
+  if (layout_.WindowWidth() != surface->w || layout_.WindowHeight() != surface->h) mustRedrawAll_ = true;
+  const bool all = mustRedrawAll_;
+  mustRedrawAll_ = false;
+  if (all) {
+    layout_ = WindowLayout(surface->w, surface->h);
+    for (int c = 0; c < 16; ++c) {
+      windowColours_[c] = SDL_MapRGB(surface->format, static_cast<Uint8>(Palette[c] >> 16),
+                                     static_cast<Uint8>(Palette[c] >> 8), static_cast<Uint8>(Palette[c]));
+    }
+    r = {0, 0, ScreenWidth - 1, ScreenHeight - 1};
+  }
+  if (r.Empty()) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  DrawIntoWindow(surface, r);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const Rect w = layout_.WindowRect(r);
+  if (all) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!w.Empty()) {
+    const SDL_Rect rect{w.x1, w.y1, w.x2 - w.x1 + 1, w.y2 - w.y1 + 1};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
   return true;
 }
 
@@ -311,14 +355,11 @@ void SdlBackend::Handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.Reset();
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
         mustPresent_ = true;
+        mustRedrawAll_ = true;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      mustPresent_ = true;
       break;
     default:
       break;
@@ -331,22 +372,30 @@ void SdlBackend::Pump() {
   lastPump_ = SDL_GetTicks64();
 }
 
-// Waits a moment for input and takes in what came. On X11 the wait is a
-// poll of the connection's socket, and SDL's event pump runs only when
+// Waits up to `timeout` for input and takes in what came. On X11 the wait
+// is a poll of the connection's socket, and SDL's event pump runs only when
 // something arrived, so an idle wait costs one wake-up and no more.
-void SdlBackend::WaitForInput() {
+void SdlBackend::WaitForInput(std::chrono::microseconds timeout) {
   if (displaySocket_ < 0) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, (IdleWaitMicroseconds + 999) / 1000) != 0) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((timeout.count() + 999) / 1000)) != 0) {
       Handle(event);
       Pump();
     }
     return;
   }
+  // Presenting and other calls into SDL may have read events off the
+  // socket into the X library's queue, where the socket no longer shows
+  // them; a long wait takes them in first.
+  if (timeout.count() > IdleWaitMicroseconds || SDL_GetTicks64() - lastPump_ >= PumpEveryMs) {
+    Pump();
+    if (!keys_.empty()) return;
+  }
   pollfd socket{displaySocket_, POLLIN, 0};
-  const timespec wait{0, IdleWaitMicroseconds * 1000};
-  const bool readable = ::ppoll(&socket, 1, &wait, nullptr) > 0;
-  if (readable || SDL_GetTicks64() - lastPump_ >= PumpEveryMs) Pump();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec wait{static_cast<time_t>(seconds.count()),
+                      static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+  if (::ppoll(&socket, 1, &wait, nullptr) > 0) Pump();
 }
 
 std::optional<KeyPress> SdlBackend::TakeKey() {
@@ -356,17 +405,42 @@ std::optional<KeyPress> SdlBackend::TakeKey() {
   return key;
 }
 
+void SdlBackend::BeginTimedWait(long polls) {
+  waitPolls_ = std::max(polls, 0L);
+  waitEnd_ = Clock::now() + std::chrono::microseconds(IdleWaitMicroseconds) * waitPolls_;
+}
+
+// How long a poll that finds no key may wait: the rest of a timed wait, or
+// one poll's moment outside of one.
+std::chrono::microseconds SdlBackend::IdleTimeout() const {
+  if (waitPolls_ == 0) return std::chrono::microseconds(IdleWaitMicroseconds);
+  return std::max(std::chrono::duration_cast<std::chrono::microseconds>(waitEnd_ - Clock::now()),
+                  std::chrono::microseconds(0));
+}
+
 std::optional<KeyPress> SdlBackend::PollKey() {
+  const bool timed = waitPolls_ > 0;
   if (window_ == nullptr) {
-    std::this_thread::sleep_for(std::chrono::microseconds(IdleWaitMicroseconds));
+    // Nothing to wait for but the time the polls stand for.
+    std::this_thread::sleep_for(IdleTimeout());
+    waitPolls_ = timed ? waitPolls_ - 1 : 0;
+    if (timed) waitEnd_ = Clock::now();
     return std::nullopt;
   }
-  if (keys_.empty()) {
+  if (keys_.empty() && !(timed && waitOver_)) {
     // Presenting talks to the display, which may bring events along.
     if (PresentIfChanged()) Pump();
-    if (keys_.empty()) WaitForInput();
+    if (keys_.empty()) WaitForInput(IdleTimeout());
+    waitOver_ = timed && Clock::now() >= waitEnd_;
   }
-  return TakeKey();
+  std::optional<KeyPress> key = TakeKey();
+  if (key || waitPolls_ <= 1) {
+    waitPolls_ = 0;
+    waitOver_ = false;
+  } else {
+    --waitPolls_;
+  }
+  return key;
 }
 
 KeyPress SdlBackend::WaitKey() {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window backend of `zarnedit`: the graphics screen in a resizable SDL2
-// window, keys from that window mapped to PC key codes, the bell through
-// SDL audio, and the plain text mode on the terminal.
+// window (drawn into the window surface, only what changed), keys from that
+// window mapped to PC key codes, the bell through SDL audio, and the plain
+// text mode on the terminal.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -10,10 +12,10 @@
 
 #include "display/backend.h"
 #include "display/keymap.h"
+#include "display/window_layout.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace display {
@@ -33,9 +35,14 @@ class SdlBackend : public Backend {
   // error to standard error and throws ProgramEnd{1}.
   void OpenScreen() override;
   void CloseScreen() override;
-  // Presents the frame when it changed and nothing is waiting, then waits
-  // a moment (3 ms) for input. Without a window nothing is waiting.
+  // Presents the frame when it changed (sending only the changed
+  // rectangle) and nothing is waiting, then waits a moment (3 ms) for
+  // input; inside a timed wait, until input comes or the wait is over, and
+  // the wait's remaining polls return at once. Without a window nothing is
+  // waiting.
   std::optional<KeyPress> PollKey() override;
+  // A poll stands for 3 ms: the wait lasts polls x 3 ms from now.
+  void BeginTimedWait(long polls) override;
   KeyPress WaitKey() override;
   // A short tone, or the terminal bell where no audio device opens.
   void Beep() override;
@@ -49,22 +56,28 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_Event& event);
   void Pump();
-  void WaitForInput();
+  void WaitForInput(std::chrono::microseconds timeout);
+  std::chrono::microseconds IdleTimeout() const;
   std::optional<KeyPress> TakeKey();
+  void DrawIntoWindow(SDL_Surface* surface, const Rect& r);
   bool PresentIfChanged();
-  void UpdateScaling();
   void ToggleFullscreen();
   void DestroyWindow();
   void ApplyIcon();
   bool OpenAudio();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   int displaySocket_ = -1;
   std::uint64_t lastPump_ = 0;
   std::uint64_t shownVersion_ = 0;
   bool mustPresent_ = true;
+  bool mustRedrawAll_ = true;
+  WindowLayout layout_;
+  std::uint32_t windowColours_[16] = {};  // the palette in the surface's format
+  using Clock = std::chrono::steady_clock;
+  long waitPolls_ = 0;  // polls left in the timed wait
+  Clock::time_point waitEnd_{};
+  bool waitOver_ = false;  // the timed wait's time has run out
   std::deque<KeyPress> keys_;
   KeyMapper mapper_;
   std::uint32_t audio_ = 0;

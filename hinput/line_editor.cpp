@@ -171,6 +171,9 @@ struct Field {
     ToggleCursor(LeadByteAtCursor());
     std::string key;
     do {
+      // The cursor changes only after the phase's polls: a backend that
+      // sleeps waits for the whole phase at once.
+      display::BeginTimedWait(blinkPolls);
       for (int i = 0; i < blinkPolls && key.empty(); ++i) {
         key = htget::ComposeKey(fg, bg, maxLength, row, CursorColumn(), column);
       }

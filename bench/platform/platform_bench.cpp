@@ -2,11 +2,15 @@
 // The window backend's costs, measured in a real window. Run it on a
 // virtual X server of its own:
 //   tests/e2e/under_xvfb.sh build/bench/platform/bench_platform --benchmark_repetitions=3
-//  - WaitingForAKey: the share of one core the process uses while the
-//    program polls for a key that does not come, over 10 s of wall time;
+//  - the share of one core the process uses over 10 s of wall time while
+//    waiting for a key: on a menu (WaitKey), in a text field (the line
+//    editor with its blinking cursor), in a loop of 3 ms polls
+//    (WaitingForAKey), and, as the anchor, a loop of SDL_Delay(1) and
+//    SDL_PollEvent; the figures are printed side by side at the end;
 //  - StartToFirstFrame: from starting a process to its first presented
 //    frame (a child process of this binary opens the window, draws the
 //    screen and reports back after the first present).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,11 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/runtime.h"
 #include "display/display.h"
 #include "display/sdl_backend.h"
+#include "hantext/text.h"
+#include "hinput/line_editor.h"
 
 namespace {
 
@@ -45,36 +52,111 @@ void DrawScreen() {
   display::DrawBox(8, 400, 631, 463, 14);
 }
 
-void WaitingForAKey(benchmark::State& state) {
-  display::SdlBackend backend;
+// Opens the window on `backend` and draws the screen; false (and the
+// benchmark skipped) without a display.
+bool OpenWindow(benchmark::State& state, display::SdlBackend& backend) {
   display::UseBackend(&backend);
   try {
     display::SetGraphicsMode();
   } catch (const core::ProgramEnd&) {
     state.SkipWithError("no display to open a window on (run it under tests/e2e/under_xvfb.sh)");
-    return;
+    return false;
   }
   DrawScreen();
   display::PollKey();  // the first present sets up the renderer; not waiting
-  long polls = 0, keys = 0;
+  return true;
+}
+
+// Measures the process's share of a core while `wait` runs.
+template <class Wait>
+void MeasureCpu(benchmark::State& state, Wait wait) {
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(WaitSeconds);
-    while (Clock::now() < end) {
-      keys += !display::PollKey().empty();
-      ++polls;
-    }
+    wait();
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     cpu += ProcessCpuSeconds() - cpuStart;
   }
-  display::SetTextMode();
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
-  state.counters["polls_per_s"] = static_cast<double>(polls) / wall;
-  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["wall_s"] = wall;
+}
+
+// Puts an Esc key press into the window's queue after the waiting time, as
+// a user coming back to the keyboard would.
+Uint32 PressEsc(Uint32, void*) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  event.key.state = SDL_PRESSED;
+  SDL_PushEvent(&event);
+  return 0;
+}
+
+void EscAfterWaiting() {
+  SDL_InitSubSystem(SDL_INIT_TIMER);
+  SDL_AddTimer(WaitSeconds * 1000, PressEsc, nullptr);
+}
+
+void WaitingForAKey(benchmark::State& state) {
+  display::SdlBackend backend;
+  if (!OpenWindow(state, backend)) return;
+  long polls = 0;
+  MeasureCpu(state, [&] {
+    const auto end = Clock::now() + std::chrono::seconds(WaitSeconds);
+    while (Clock::now() < end) {
+      display::PollKey();
+      ++polls;
+    }
+  });
+  display::SetTextMode();
+  state.counters["polls_per_s"] = static_cast<double>(polls) / state.counters["wall_s"].value;
 }
 BENCHMARK(WaitingForAKey)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A menu waits with WaitKey.
+void WaitingOnTheMenu(benchmark::State& state) {
+  display::SdlBackend backend;
+  if (!OpenWindow(state, backend)) return;
+  MeasureCpu(state, [] {
+    EscAfterWaiting();
+    display::WaitKey();
+  });
+  display::SetTextMode();
+}
+BENCHMARK(WaitingOnTheMenu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The value dialog's text field: the line editor with its cursor blinking.
+void WaitingInATextField(benchmark::State& state) {
+  display::SdlBackend backend;
+  if (!OpenWindow(state, backend)) return;
+  hantext::ResetTextState();
+  hinput::InitLineEditor();
+  MeasureCpu(state, [] {
+    EscAfterWaiting();
+    std::string text = "text";
+    hinput::EditLine(10, 20, 30, 15, 1, text);
+  });
+  display::SetTextMode();
+}
+BENCHMARK(WaitingInATextField)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The anchor: a loop that sleeps 1 ms between event polls.
+void DelayLoopAnchor(benchmark::State& state) {
+  display::SdlBackend backend;
+  if (!OpenWindow(state, backend)) return;
+  MeasureCpu(state, [] {
+    const auto end = Clock::now() + std::chrono::seconds(WaitSeconds);
+    SDL_Event event;
+    while (Clock::now() < end) {
+      while (SDL_PollEvent(&event) != 0) {
+      }
+      SDL_Delay(1);
+    }
+  });
+  display::SetTextMode();
+}
+BENCHMARK(DelayLoopAnchor)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The child: opens the window, draws, presents, and writes one byte to the
 // pipe on fd 3.
@@ -125,11 +207,43 @@ BENCHMARK(StartToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
+// Prints the runs as usual, then the waiting figures side by side as
+// ratios to the SDL_Delay(1) loop of the same run.
+class WaitingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (auto it = run.counters.find("cpu_percent"); it != run.counters.end() && !run.error_occurred) {
+        cpu_[run.run_name.function_name] = it->second.value;
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    const auto anchor = cpu_.find("DelayLoopAnchor");
+    if (anchor == cpu_.end()) return;
+    std::printf("\nshare of a core over %d s of waiting, beside a loop of SDL_Delay(1) polls (%.3f %%)\n", WaitSeconds,
+                anchor->second);
+    for (const char* name : {"WaitingOnTheMenu", "WaitingInATextField", "WaitingForAKey"}) {
+      if (auto it = cpu_.find(name); it != cpu_.end()) {
+        std::printf("%-20s %7.3f %%  %6.3f x the SDL_Delay(1) loop\n", name, it->second,
+                    anchor->second > 0 ? it->second / anchor->second : 0.0);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> cpu_;
+};
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], FirstFrameChild) == 0) return RunFirstFrameChild();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  WaitingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

@@ -157,6 +157,52 @@ TEST_F(DrawingTest, GraphicsModeStartsBlackAndEveryDrawingMovesTheFrameVersion) 
   EXPECT_EQ(FrameVersion(), before) << "reading the screen is no change";
 }
 
+// What a backend that shows the screen sends on: the rectangle of every
+// pixel a drawing changed, clipped, and nothing more.
+TEST_F(DrawingTest, ChangedRectangleCoversWhatEachDrawingChanged) {
+  std::vector<std::uint16_t> saved(SavedRectWords(20, 10));
+  SaveRect(100, 100, 119, 109, saved);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    Rect changed;
+  };
+  const std::vector<Case> cases = {
+      {"fill", [] { FillBox(30, 40, 10, 20, 5); }, {10, 20, 30, 40}},
+      {"line", [] { DrawLine(50, 7, 3, 9, 5); }, {3, 7, 50, 9}},
+      {"box", [] { DrawBox(5, 6, 7, 300, 5); }, {5, 6, 7, 300}},
+      {"fill past the edges", [] { FillBox(-5, 470, 700, 600, 5); }, {0, 470, 639, 479}},
+      {"fill off the screen", [] { FillBox(-9, -9, -1, -1, 5); }, {}},
+      {"restore", [&] { RestoreRect(630, 0, saved); }, {630, 0, 639, 9}},
+      {"scroll", [] { ScrollWindowUp(6, 3, 21, 32, 2, 1); }, {24, 96, 263, 351}},
+      {"pixels of a rectangle",
+       [] {
+         MutablePixels({8, 16, 23, 31})[16 * 640 + 8] = 1;
+       },
+       {8, 16, 23, 31}},
+      {"direct pixels", [] { MutablePixels()[0] = 3; }, {0, 0, 639, 479}},
+      {"two fills",
+       [] {
+         FillBox(10, 10, 20, 20, 1);
+         FillBox(300, 5, 310, 15, 1);
+       },
+       {10, 5, 310, 20}},
+  };
+  for (const Case& c : cases) {
+    (void)TakeChangedRect();
+    c.draw();
+    const Rect got = TakeChangedRect();
+    EXPECT_EQ(got, c.changed) << c.name << ": got (" << got.x1 << ", " << got.y1 << ")-(" << got.x2 << ", " << got.y2
+                              << ")";
+    EXPECT_TRUE(TakeChangedRect().Empty()) << c.name << ": taking it forgets it";
+  }
+  (void)Pixels();
+  (void)GetPixel(3, 3);
+  EXPECT_TRUE(TakeChangedRect().Empty()) << "reading the screen is no change";
+  SetGraphicsMode();
+  EXPECT_EQ(TakeChangedRect(), (Rect{0, 0, 639, 479}));
+}
+
 // Scrolls: the window is given in character cells (rows top..bottom,
 // columns left..right, from 0); n rows move, the vacated rows take the fill
 // colour, everything outside stays exactly as it was.

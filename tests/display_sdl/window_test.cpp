@@ -4,10 +4,12 @@
 // skips itself without one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,6 +172,28 @@ TEST_F(SdlWindow, KeysArriveAsPcKeyCodesWithTheirShiftState) {
   EXPECT_EQ(ReadShiftState(), 0x00);
   EXPECT_EQ(PollKey(), "");
   EXPECT_TRUE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// A timed wait sleeps through its whole length at once, yet a key typed
+// meanwhile wakes it: here a wait of a minute ends with the key.
+TEST_F(SdlWindow, AKeyTypedDuringATimedWaitEndsIt) {
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window_, &info), SDL_TRUE);
+  const std::string type =
+      "sleep 0.3; xdotool windowfocus --sync " + std::to_string(info.info.x11.window) + " key x >/dev/null 2>&1";
+  int typed = -1;
+  std::thread typist([&] { typed = std::system(type.c_str()); });
+  const auto start = std::chrono::steady_clock::now();
+  BeginTimedWait(20000);  // 60 s
+  std::string key;
+  for (int poll = 0; poll < 20000 && key.empty(); ++poll) key = PollKey();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  typist.join();
+  ASSERT_EQ(typed, 0) << "xdotool could not type into the window";
+  EXPECT_EQ(key, "x");
+  EXPECT_LT(waited, std::chrono::seconds(30)) << "the key, not the end of the wait, ended it";
 }
 
 TEST_F(SdlWindow, ClosingTheWindowAsksToLeaveAsEscDoes) {
