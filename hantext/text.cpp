@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hantext/text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -132,12 +133,54 @@ void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, cons
   if (ComposeGlyph(code, glyph)) DrawGlyph(screen, o, glyph, 2, pen);
 }
 
+// The rectangle of pixels that a run of `width` pixels and 16 rows starting
+// at pixel index `at` may touch: the run's columns when it stays on its
+// rows, whole rows when it continues on the next row, and everything when
+// it reaches past the end of the screen.
+display::Rect RunRect(std::uint32_t at, std::uint32_t width) {
+  const int x = static_cast<int>(at % kRowPixels), y = static_cast<int>(at / kRowPixels);
+  if (at + 15 * kRowPixels + width > kScreenPixels) return {0, 0, display::ScreenWidth - 1, display::ScreenHeight - 1};
+  if (x + width <= kRowPixels) return {x, y, x + static_cast<int>(width) - 1, y + 15};
+  return {0, y, display::ScreenWidth - 1, static_cast<int>((at + width - 1) / kRowPixels) + 15};
+}
+
+// The blank of the single-byte font sets no pixel, so a run of blanks is a
+// box of the background colour (or nothing without the Opaque flag).
+bool BlankIsEmpty() {
+  static const bool empty = [] {
+    const std::uint8_t* bits = SingleByteGlyph(' ');
+    return std::all_of(bits, bits + 16, [](std::uint8_t b) { return b == 0; });
+  }();
+  return empty;
+}
+
+// Paints `count` blank cells at offset o as one box of 16 rows, when they
+// lie wholly on the screen; false where glyphs must draw them.
+bool FillBlanks(std::uint8_t* screen, std::uint16_t o, std::size_t count, const Pen& pen) {
+  const std::uint32_t at = o * 8u + state.shift, width = static_cast<std::uint32_t>(8 * count);
+  if (state.effects || !BlankIsEmpty() || o + count > 0xFFFF || at + 15 * kRowPixels + width > kScreenPixels) {
+    return false;
+  }
+  if (pen.opaque) {
+    for (std::uint32_t r = 0; r < 16; ++r) std::memset(screen + at + r * kRowPixels, pen.background & 15, width);
+  }
+  return true;
+}
+
 void DrawText(std::string_view text) {
-  std::uint8_t* screen = display::MutablePixels();
+  std::uint8_t* screen = display::MutablePixels(RunRect(state.offset * 8u + state.shift, 8u * text.size()));
   const Pen pen = CurrentPen();
   std::uint16_t o = state.offset;
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == ' ') {
+      const std::size_t run = std::min(text.find_first_not_of(' ', i), text.size()) - i;
+      if (FillBlanks(screen, o, run, pen)) {
+        o = static_cast<std::uint16_t>(o + run);
+        i += run;
+        continue;
+      }
+    }
     if (state.singleByte || b < 0x80) {
       DrawOneByte(screen, o, b, pen);
       o = static_cast<std::uint16_t>(o + 1);
@@ -169,6 +212,30 @@ void ForEachHalfPixel(std::uint32_t start, F f) {
       const std::uint32_t at = start + r * kRowPixels + k;
       if (at < kScreenPixels) f(at, r * 8 + k);
     }
+  }
+}
+
+// Whether a cell of `halves` 8-pixel halves from `start` lies wholly on the
+// screen, so that it can be handled 8 pixels at a time.
+bool WholeCell(std::uint32_t start, int halves) { return start + 15 * kRowPixels + 8u * halves <= kScreenPixels; }
+
+// The pixels a cell operation may touch, for the window to send on.
+display::Rect CellRect(std::uint32_t start, int halves) { return RunRect(start, 8u * halves); }
+
+inline std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// One operation over 8 pixels at a time: the rows of a whole cell, halves
+// side by side.
+template <class Op>
+void CombineWholeCell(std::uint8_t* p, int halves, Op op) {
+  for (int r = 0; r < 16; ++r, p += kRowPixels) {
+    for (int h = 0; h < halves; ++h) Store8(p + 8 * h, op(Load8(p + 8 * h)));
   }
 }
 
@@ -222,30 +289,64 @@ void SetSingleByteMode(int flag) { state.singleByte = static_cast<std::uint8_t>(
 void SetOpaqueBackground(int flag) { state.opaque = static_cast<std::uint8_t>(flag); }
 
 void FillCell(int y, int col, int wide, int op) {
-  std::uint8_t* screen = display::MutablePixels();
-  const auto f = static_cast<std::uint8_t>(state.foreground & 15);
-  const auto fill = [&](std::uint32_t at, std::uint32_t) { screen[at] = Combine(screen[at], f, op); };
   const std::uint32_t start = CellStart(y, col);
-  ForEachHalfPixel(start, fill);
-  if (wide) ForEachHalfPixel(start + 8, fill);
+  const int halves = wide ? 2 : 1;
+  std::uint8_t* screen = display::MutablePixels(CellRect(start, halves));
+  const auto f = static_cast<std::uint8_t>(state.foreground & 15);
+  if (!WholeCell(start, halves)) {
+    const auto fill = [&](std::uint32_t at, std::uint32_t) { screen[at] = Combine(screen[at], f, op); };
+    ForEachHalfPixel(start, fill);
+    if (wide) ForEachHalfPixel(start + 8, fill);
+    return;
+  }
+  const std::uint64_t f8 = Spread(f);
+  std::uint8_t* p = screen + start;
+  switch (op & 3) {
+    case CellReplace:
+      CombineWholeCell(p, halves, [f8](std::uint64_t) { return f8; });
+      break;
+    case CellAnd:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v & f8; });
+      break;
+    case CellOr:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v | f8; });
+      break;
+    default:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v ^ f8; });
+      break;
+  }
 }
 
 void SaveCell(int y, int col, int wide) {
   const std::uint8_t* screen = display::Pixels();
   const std::uint32_t start = CellStart(y, col);
-  for (int half = 0; half < (wide ? 2 : 1); ++half) {
+  const int halves = wide ? 2 : 1;
+  const bool whole = WholeCell(start, halves);
+  for (int half = 0; half < halves; ++half) {
     auto& buffer = state.cell[half];
-    buffer.fill(0);
-    ForEachHalfPixel(start + 8u * half, [&](std::uint32_t at, std::uint32_t i) { buffer[i] = screen[at]; });
+    const std::uint32_t from = start + 8u * half;
+    if (whole) {
+      for (std::uint32_t r = 0; r < 16; ++r) std::memcpy(&buffer[r * 8], screen + from + r * kRowPixels, 8);
+    } else {
+      buffer.fill(0);
+      ForEachHalfPixel(from, [&](std::uint32_t at, std::uint32_t i) { buffer[i] = screen[at]; });
+    }
   }
 }
 
 void RestoreCell(int y, int col, int wide) {
-  std::uint8_t* screen = display::MutablePixels();
   const std::uint32_t start = CellStart(y, col);
-  for (int half = 0; half < (wide ? 2 : 1); ++half) {
+  const int halves = wide ? 2 : 1;
+  std::uint8_t* screen = display::MutablePixels(CellRect(start, halves));
+  const bool whole = WholeCell(start, halves);
+  for (int half = 0; half < halves; ++half) {
     const auto& buffer = state.cell[half];
-    ForEachHalfPixel(start + 8u * half, [&](std::uint32_t at, std::uint32_t i) { screen[at] = buffer[i]; });
+    const std::uint32_t to = start + 8u * half;
+    if (whole) {
+      for (std::uint32_t r = 0; r < 16; ++r) std::memcpy(screen + to + r * kRowPixels, &buffer[r * 8], 8);
+    } else {
+      ForEachHalfPixel(to, [&](std::uint32_t at, std::uint32_t i) { screen[at] = buffer[i]; });
+    }
   }
 }
 

@@ -414,4 +414,125 @@ TEST_F(TextTest, NarrowSaveKeepsTheRightHalfOfTheCellBuffer) {
   ExpectScreen(expected);
 }
 
+// Runs of blanks are painted as boxes; they must give the pixels of the
+// font's blank glyph in every setting, on the screen's edges too.
+TEST_F(TextTest, BlanksPaintTheirCellsLikeAnyOtherGlyph) {
+  struct Case {
+    int opaque;
+    const char* effects;
+    int x, y;
+  };
+  const Case cases[] = {{1, "", 80, 32},   {0, "", 80, 32},   {1, "", 84, 32},  {1, "U", 80, 32},
+                        {1, "", 600, 100}, {1, "", 592, 470}, {0, "B", 3, 200}, {1, "", 0, 464}};
+  const std::string text = "A  \xB0\x61   B ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "opaque " << c.opaque << ", effects '" << c.effects << "' at (" << c.x << ", "
+                                    << c.y << ")");
+    PaintPattern();
+    hantext::SetOpaqueBackground(c.opaque);
+    hantext::SetTextEffects(c.effects);
+    hantext::SetTextColours(14, 2);
+    hantext::SetTextPosition(c.y, c.x);
+    Screen expected = Snapshot();
+    hantext::PrintText(text);
+    std::optional<int> background;
+    if (c.opaque) background = 2;
+    auto withEffects = [&](Rows rows, int width) {
+      if (std::string(c.effects) == "U") rows[15] = width == 16 ? 0xFFFF : 0xFF00;
+      if (std::string(c.effects) == "B") {
+        for (auto& row : rows) row = static_cast<std::uint16_t>(row | row >> 1);
+      }
+      return rows;
+    };
+    int x = c.x;
+    for (std::size_t i = 0; i < text.size(); ++i, x += 8) {
+      const auto b = static_cast<std::uint8_t>(text[i]);
+      if (b >= 0x80) {
+        Rows glyph{};
+        hantext::Glyph composed;
+        ASSERT_TRUE(hantext::ComposeGlyph(static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(text[i + 1])),
+                                          composed));
+        std::copy(composed.rows.begin(), composed.rows.end(), glyph.begin());
+        Paint(expected, x, c.y, withEffects(glyph, 16), 16, 14, background);
+        ++i;
+        x += 8;
+      } else {
+        Paint(expected, x, c.y, withEffects(SingleByte(b), 8), 8, 14, background);
+      }
+    }
+    ExpectScreen(expected);
+  }
+}
+
+// Cells handled 8 pixels at a time where they lie wholly on the screen, and
+// pixel by pixel past its end; the last column's right half continues on
+// the next pixel row, as the screen is one run of rows.
+TEST_F(TextTest, CellOperationsOnTheEdgesOfTheScreen) {
+  struct Case {
+    int y, col, wide;
+  };
+  for (const Case& c : {Case{100, 79, 1}, Case{472, 79, 1}, Case{470, 3, 0}, Case{0, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "y " << c.y << ", column " << c.col << ", wide " << c.wide);
+    PaintPattern();
+    hantext::SetTextColours(9, 0);
+    const Screen before = Snapshot();
+    Screen xored = before;
+    for (int r = 0; r < 16; ++r) {
+      for (int k = 0; k < (c.wide ? 16 : 8); ++k) {
+        const long at = static_cast<long>(c.y + r) * 640 + c.col * 8 + k;
+        if (at < display::ScreenPixels) xored[at] ^= 9;
+      }
+    }
+    hantext::SaveCell(c.y, c.col, c.wide);
+    hantext::FillCell(c.y, c.col, c.wide, hantext::CellExclusiveOr);
+    ExpectScreen(xored);
+    hantext::RestoreCell(c.y, c.col, c.wide);
+    ExpectScreen(before);
+  }
+}
+
+// What the window has to send on after text and cell operations: the
+// rectangle they drew in, whole rows where a glyph run continues on the
+// next row.
+TEST_F(TextTest, DrawingMarksTheRectangleItChanged) {
+  struct Case {
+    const char* name;
+    void (*draw)();
+    display::Rect changed;
+  };
+  const Case cases[] = {
+      {"text",
+       [] {
+         hantext::SetTextPosition(32, 84);
+         hantext::PrintText("Ab\x88\x61");
+       },
+       {84, 32, 115, 47}},
+      {"text continuing on the next row",
+       [] {
+         hantext::SetTextPosition(100, 624);
+         hantext::PrintText("abcd");
+       },
+       {0, 100, 639, 116}},
+      {"text past the last row",
+       [] {
+         hantext::SetTextPosition(470, 0);
+         hantext::PrintText("a");
+       },
+       {0, 0, 639, 479}},
+      {"wide cell", [] { hantext::FillCell(48, 10, 1, hantext::CellExclusiveOr); }, {80, 48, 95, 63}},
+      {"narrow cell", [] { hantext::RestoreCell(48, 10, 0); }, {80, 48, 87, 63}},
+      {"empty text", [] { hantext::PrintText(""); }, {}},
+  };
+  for (const Case& c : cases) {
+    (void)display::TakeChangedRect();
+    c.draw();
+    const display::Rect got = display::TakeChangedRect();
+    EXPECT_EQ(got, c.changed) << c.name << ": (" << got.x1 << ", " << got.y1 << ")-(" << got.x2 << ", " << got.y2
+                              << ")";
+  }
+  (void)display::TakeChangedRect();
+  hantext::SaveCell(48, 10, 1);
+  EXPECT_TRUE(display::TakeChangedRect().Empty()) << "saving a cell changes nothing";
+}
+
 }  // namespace
