@@ -263,6 +263,7 @@ Lookup Locate(const std::string& name, Located& where) {
     where.dir = folders.empty() ? std::move(rootFd) : std::move(folders.back());
     where.leaf = actual;
     where.shown = Shown(Joined(path));
+    where.key = rootPath + "/" + Joined(path);
     where.viaSymlink = finalLink;
     where.st = st;
     return {Found::Yes, Joined(path), ""};

@@ -16,6 +16,7 @@ struct Located {
   UniqueFd dir;             // the folder that holds the file
   std::string leaf;         // the file's name in it, as on disk
   std::string shown;        // the file for messages: the game folder and the path inside it
+  std::string key;          // the file for this run: the game folder's real path and the path inside it
   bool viaSymlink = false;  // the name itself is a symlink (inside the folder) to the file
   struct stat st {};        // the file as it was found
 };

@@ -316,7 +316,7 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
   if (::fstat(fd.get(), &original) != 0) FailFile(shown, "look at", errno);
 
   try {
-    const std::string key = std::to_string(original.st_dev) + ":" + std::to_string(original.st_ino);
+    const std::string& key = where.key;
     bool folderTakesFiles = true;
     if (BackupsOn() && !BackedUp().contains(key)) {
       folderTakesFiles = MakeBackup(where, fd.get(), original);
@@ -326,7 +326,6 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
     const bool replaceable = original.st_nlink == 1 && !where.viaSymlink;
     if (replaceable && folderTakesFiles &&
         ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, version)) {
-      BackedUp().insert(std::to_string(version.device) + ":" + std::to_string(version.inode));
       return version;
     }
     if (replaceable || !folderTakesFiles) {
