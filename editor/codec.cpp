@@ -132,10 +132,6 @@ void CheckGrowth(const std::string& name, const std::vector<storage::Patch>& pat
   }
 }
 
-// The save file the values were last read from, as it was then.
-int ReadSlot = 0;
-storage::FileVersion ReadVersion;
-
 }  // namespace
 
 int ValueWidth(std::int32_t max) {

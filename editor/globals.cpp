@@ -27,6 +27,9 @@ std::int16_t EntryCount = 0;
 std::int16_t HelpLineCount = 0;
 std::int16_t ItemCount = 0;
 
+int ReadSlot = 0;
+storage::FileVersion ReadVersion;
+
 void CreateGlobalTables() {
   EntryName.Clear();
   EntryPos.Clear();
@@ -51,6 +54,8 @@ void CreateGlobalTables() {
   EntryCount = 0;
   HelpLineCount = 0;
   ItemCount = 0;
+  ReadSlot = 0;
+  ReadVersion = {};
 }
 
 }  // namespace editor

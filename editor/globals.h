@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/tables.h"
+#include "storage/save_file.h"
 
 namespace editor {
 
@@ -58,6 +59,11 @@ extern std::string NoSaveText;
 extern std::int16_t EntryCount;
 extern std::int16_t HelpLineCount;
 extern std::int16_t ItemCount;
+
+// The save file the value tables were last read from (slot 0: none yet) and
+// what it was then, so that a save can tell whether it changed meanwhile.
+extern int ReadSlot;
+extern storage::FileVersion ReadVersion;
 
 // Gives every table and scalar its start value (numbers 0, strings empty,
 // fixed-width strings blank).

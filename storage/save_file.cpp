@@ -82,16 +82,29 @@ FileVersion VersionOf(int fd) {
   version.inode = st.st_ino;
   version.size = st.st_size;
   version.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  // The bytes of the file's data, each stretch with its offset; the holes
+  // of a sparse file read as zeros and are skipped, not read.
   Digest digest;
   std::string chunk(ChunkSize, '\0');
-  for (std::int64_t offset = 0;;) {
-    const ssize_t got =
-        Checked(Kind::Read, [&] { return ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(offset)); });
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw std::system_error(errno, std::generic_category());
-    if (got == 0) break;
-    digest.Add(chunk.data(), static_cast<std::size_t>(got));
-    offset += got;
+  for (std::int64_t data = 0; data < st.st_size;) {
+    off_t start = ::lseek(fd, static_cast<off_t>(data), SEEK_DATA);
+    if (start < 0 && errno == ENXIO) break;
+    if (start < 0) start = static_cast<off_t>(data);
+    off_t end = ::lseek(fd, start, SEEK_HOLE);
+    if (end < 0 || end > st.st_size) end = static_cast<off_t>(st.st_size);
+    const std::int64_t at = start;
+    digest.Add(reinterpret_cast<const char*>(&at), sizeof at);
+    for (off_t offset = start; offset < end;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, ChunkSize));
+      const ssize_t got =
+          Checked(Kind::Read, [&] { return ::pread(fd, chunk.data(), want, static_cast<off_t>(offset)); });
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw std::system_error(errno, std::generic_category());
+      if (got == 0) break;
+      digest.Add(chunk.data(), static_cast<std::size_t>(got));
+      offset += got;
+    }
+    data = end;
   }
   version.digest = digest.Value();
   return version;
@@ -173,7 +186,7 @@ void SyncFolder(int dir) {
 // and renames it over `target`. Returns the new file's version, or false in
 // `created` (nothing changed) when the folder takes no new file.
 bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const struct stat& original,
-                            const std::vector<storage::Patch>& patches, FileVersion& version) {
+                            const std::vector<storage::Patch>& patches, FileVersion* version) {
   std::string temporary;
   UniqueFd to(CreateTemporary(dir, target, temporary));
   if (!to.valid()) {
@@ -185,7 +198,7 @@ bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const 
     ApplyPatches(to.get(), patches);
     KeepOwnership(to.get(), original);
     Sync(to.get());
-    version = VersionOf(to.get());
+    if (version != nullptr) *version = VersionOf(to.get());
     if (Checked(Kind::Rename, [&] { return ::renameat(dir, temporary.c_str(), dir, target.c_str()); }) != 0) {
       throw std::system_error(errno, std::generic_category());
     }
@@ -193,7 +206,13 @@ bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const 
     ::unlinkat(dir, temporary.c_str(), 0);
     throw;
   }
-  SyncFolder(dir);
+  // The new file is in place and on disk; only its name may not be yet. The
+  // save is done, so a failure here is said, not treated as a failed save.
+  try {
+    SyncFolder(dir);
+  } catch (const std::system_error& error) {
+    SayOnce("sync folder", "the folder of " + target + " could not be flushed to disk: " + error.code().message());
+  }
   return true;
 }
 
@@ -218,6 +237,7 @@ FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<
     }
     ApplyPatches(fd, patches);
     Sync(fd);
+    return VersionOf(fd);
   } catch (const std::system_error&) {
     try {
       for (auto it = undo.rbegin(); it != undo.rend(); ++it)
@@ -230,7 +250,6 @@ FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<
     }
     throw;
   }
-  return VersionOf(fd);
 }
 
 std::set<std::string>& BackedUp() {
@@ -241,8 +260,7 @@ std::set<std::string>& BackedUp() {
 // Keeps the file as it was as LEAF.bak beside it, replacing an older one.
 // Returns false when the folder takes no new file.
 bool MakeBackup(const Located& where, int fd, const struct stat& original) {
-  FileVersion ignored;
-  return ReplaceWithPatchedCopy(where.dir.get(), where.leaf + ".bak", fd, original, {}, ignored);
+  return ReplaceWithPatchedCopy(where.dir.get(), where.leaf + ".bak", fd, original, {}, nullptr);
 }
 
 void IgnoreFileSizeSignal() {
@@ -325,7 +343,7 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
     FileVersion version;
     const bool replaceable = original.st_nlink == 1 && !where.viaSymlink;
     if (replaceable && folderTakesFiles &&
-        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, version)) {
+        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, &version)) {
       return version;
     }
     if (replaceable || !folderTakesFiles) {

@@ -400,5 +400,80 @@ TEST_F(CodecTest, OnlyEntriesUpToTheCountAreUsed) {
   EXPECT_EQ(saved.substr(100), "tail");
 }
 
+// A save may make the file longer by at most 1 MiB; a position further out
+// is refused before any byte is written, naming the entry and its position.
+TEST_F(CodecTest, GrowthBeyondOneMebibyteIsRefused) {
+  constexpr std::int32_t Size = 64;
+  constexpr std::int32_t Limit = 1 << 20;
+  struct Case {
+    std::int32_t pos;
+    std::int32_t max;
+    int code;
+  };
+  const Case cases[] = {
+      {INT32_MAX, 255, core::SaveGrowsTooMuch},
+      {Size + Limit, 255, 0},                           // ends exactly 1 MiB past the end
+      {Size + Limit + 1, 255, core::SaveGrowsTooMuch},  // one byte more
+      {Size + Limit - 3, -1, 0},                        // four bytes, the last one 1 MiB past
+      {Size + Limit - 2, -1, core::SaveGrowsTooMuch},
+      {Size + Limit - 9, 10, 0},                       // a string of 10 ending 1 MiB past
+      {Size + Limit - 8, 10, core::SaveGrowsTooMuch},  // a string's last byte counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pos);
+    Define({{1, 255, 0}, {c.pos, c.max, c.max == 10 ? std::int16_t{1} : std::int16_t{0}}});
+    WriteFile(std::string(Size, 'a'));
+    ReadValues(1);
+    ValueByte(1) = "B";
+    std::string what;
+    try {
+      WriteValues(1);
+    } catch (const core::RuntimeFailure& failure) {
+      EXPECT_EQ(failure.code(), c.code);
+      what = failure.what();
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(what, "");
+      EXPECT_EQ(FileBytes()[0], 'B');
+      continue;
+    }
+    EXPECT_EQ(FileBytes(), std::string(Size, 'a'));
+    EXPECT_NE(what.find("entry 2"), std::string::npos) << what;
+    EXPECT_NE(what.find("position " + std::to_string(c.pos)), std::string::npos) << what;
+  }
+}
+
+// The save file swapped for a symlink that leads out of the game folder, a
+// directory or a FIFO after its values were read: the save counts it as
+// changed, and even when told to overwrite never writes through it.
+TEST_F(CodecTest, SaveFileSwappedInBeforeSavingIsNotWritten) {
+  Define({{1, 255, 0}});
+  const std::string outside = dir_ + "-outside";
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+  };
+  const std::vector<Case> cases = {
+      {"symlink out of the folder", [&] { fs::create_symlink(outside, file_); }},
+      {"directory", [&] { fs::create_directory(file_); }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(outside) << "theirs";
+    WriteFile("mine");
+    ReadValues(1);
+    ValueByte(1) = "M";
+    fs::remove(file_);
+    c.swap();
+    EXPECT_FALSE(WriteValues(1));
+    EXPECT_EQ(FailureOf([] { WriteValues(1, true); }), core::FileNotFound);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+    fs::remove_all(file_);
+  }
+  fs::remove(outside);
+}
+
 }  // namespace
 }  // namespace editor

@@ -21,6 +21,11 @@ namespace storage {
 
 namespace fs = std::filesystem;
 
+inline std::string ContentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class GameFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,10 +56,7 @@ class GameFolderTest : public ::testing::Test {
     fs::create_directories(fs::path(Path(name)).parent_path());
     std::ofstream(Path(name), std::ios::binary | std::ios::trunc) << bytes;
   }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Content(const std::string& path) { return ContentOf(path); }
   std::string Read(const std::string& name) const { return Content(Path(name)); }
   // Every name in the game folder and its subfolders, relative to it.
   std::set<std::string> Listing() const {

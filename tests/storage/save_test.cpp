@@ -1,0 +1,406 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Saving as one transaction: the bytes written, a failure injected at every
+// system call of a save, real faults (a full tmpfs, a file-size limit,
+// read-only files and folders), links, permissions and backups.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "storage/faults.h"
+#include "storage/files.h"
+#include "storage/game_folder.h"
+#include "storage/save_file.h"
+#include "storage_fixture.h"
+
+namespace storage {
+namespace {
+
+using faults::Kind;
+using Saving = GameFolderTest;
+
+// Bytes that differ from offset to offset, so a misplaced copy shows.
+std::string Pattern(std::size_t n, int seed) {
+  std::string bytes(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 251);
+  return bytes;
+}
+
+// Where two byte strings first differ, for a failure message that does not
+// print megabytes.
+std::string Difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  return "differ from offset " + std::to_string(i) + " (sizes " + std::to_string(got.size()) + " and " +
+         std::to_string(want.size()) + ")";
+}
+
+// What today's in-place write makes of `old` with the patches: the reference
+// for the bytes a save must write.
+std::string InPlaceResult(const std::string& scratch, const std::string& old, const std::vector<Patch>& patches) {
+  std::ofstream(scratch, std::ios::binary | std::ios::trunc) << old;
+  {
+    ByteFile file(scratch);
+    for (const Patch& patch : patches) file.WriteAt(patch.offset, patch.bytes);
+  }
+  std::ifstream in(scratch, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `body` in a child process, as the user nobody when `asNobody`, and
+// returns its exit status (a failure's code when it ends in one); standard
+// error goes to `err`.
+int InChild(const std::function<void()>& body, bool asNobody = false, std::string* err = nullptr) {
+  char errName[] = "/tmp/zarn-child-err-XXXXXX";
+  const int errFd = ::mkstemp(errName);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(errFd, 2);
+    if (asNobody && ::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      const uid_t uid = nobody ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) ::_exit(254);
+    }
+    try {
+      body();
+    } catch (const core::RuntimeFailure& failure) {
+      std::fprintf(stderr, "%s\n", failure.what());
+      ::_exit(failure.code());
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (err != nullptr) *err = ContentOf(errName);
+  ::close(errFd);
+  ::unlink(errName);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST_F(Saving, WritesExactlyTheBytesOfTheInPlaceWrite) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::vector<Patch> patches;
+  };
+  const std::vector<Case> cases = {
+      {"inside the file", Pattern(1000, 1), {{0, "A"}, {10, "BC"}, {996, "DEFG"}}},
+      {"overlapping: the later one wins", Pattern(100, 2), {{5, "xxxx"}, {6, "yy"}, {4, "z"}}},
+      {"just past the end", Pattern(10, 3), {{10, "ab"}}},
+      {"a gap past the end reads as zeros", Pattern(10, 4), {{20, "gap"}}},
+      {"an empty file", "", {{3, "abc"}}},
+      {"no patches", Pattern(64, 5), {}},
+      {"the bytes already there", Pattern(64, 6), {{0, Pattern(64, 6).substr(0, 8)}, {60, Pattern(64, 6).substr(60)}}},
+      {"a megabyte", Pattern(1 << 20, 7), {{1, "1"}, {(1 << 20) - 1, "2"}, {512 * 1024, std::string(300, '3')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("SAVE.DAT", c.old);
+    const std::string expected = InPlaceResult(base_ + "/scratch", c.old, c.patches);
+    const FileVersion saved = SavePatches("SAVE.DAT", c.patches);
+    EXPECT_EQ(Difference(Read("SAVE.DAT"), expected), "");
+    EXPECT_EQ(saved, CurrentVersion("SAVE.DAT"));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"SAVE.DAT", "SAVE.DAT.bak"}));
+  }
+}
+
+// Old or new, nothing else: a failure at any system call of a save leaves
+// the file and its backup as they were and no temporary file behind.
+TEST_F(Saving, FailureAtEveryStepLeavesTheOldFile) {
+  enum class Layout { Plain, HardLink, Symlink };
+  struct Setup {
+    const char* what;
+    Layout layout;
+    bool backups;
+  };
+  const Setup setups[] = {
+      {"renamed over, with backup", Layout::Plain, true},
+      {"renamed over, no backup", Layout::Plain, false},
+      {"hard link: in place, with backup", Layout::HardLink, true},
+      {"symlink: in place, no backup", Layout::Symlink, false},
+  };
+  const Kind kinds[] = {Kind::Open, Kind::Read, Kind::Copy, Kind::Write, Kind::Sync, Kind::Rename, Kind::Metadata};
+  const std::string old = Pattern(300000, 9);
+  const std::vector<Patch> patches = {{0, "first"}, {150000, std::string(5000, 'm')}, {300010, "grown"}};
+  const std::string expected = InPlaceResult(base_ + "/scratch", old, patches);
+  int injected = 0;
+  int afterTheName = 0;
+  for (const Setup& setup : setups) {
+    for (const Kind kind : kinds) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(setup.what) + ", call " + std::to_string(n) + " of kind " +
+                     std::to_string(static_cast<int>(kind)));
+        // A folder of its own each time: the backup is made once per file.
+        const std::string folder = "run" + std::to_string(injected);
+        Write(folder + "/SAVE.DAT", old);
+        std::set<std::string> names = {"SAVE.DAT", "SAVE.DAT.bak"};
+        std::string name = folder + "/SAVE.DAT";
+        if (setup.layout == Layout::HardLink) {
+          fs::create_hard_link(Path(name), Path(folder + "/OTHER"));
+          names.insert("OTHER");
+        } else if (setup.layout == Layout::Symlink) {
+          fs::create_symlink("SAVE.DAT", Path(folder + "/LINK"));
+          names.insert("LINK");
+          name = folder + "/LINK";
+        }
+        SetBackups(setup.backups);
+        faults::Arm(kind, n, kind == Kind::Write ? ENOSPC : EIO);
+        const int code = FailureOf([&] { SavePatches(name, patches); });
+        const bool fired = faults::Fired();
+        faults::Disarm();
+        ++injected;
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(Path(folder))) left.insert(entry.path().filename());
+        for (const std::string& leaf : left) EXPECT_TRUE(names.contains(leaf)) << "left behind: " << leaf;
+        if (left.contains("SAVE.DAT.bak")) {
+          EXPECT_EQ(Difference(Read(folder + "/SAVE.DAT.bak"), old), "");
+        }
+        // Without a fault, or with one after the new file took the name
+        // (flushing the folder), the save is done; otherwise nothing changed.
+        EXPECT_TRUE(code == 0 || fired);
+        const std::string& want = code == 0 ? expected : old;
+        EXPECT_EQ(Difference(Read(folder + "/SAVE.DAT"), want), "");
+        if (setup.layout == Layout::HardLink) {
+          EXPECT_EQ(Difference(Read(folder + "/OTHER"), want), "");
+        }
+        if (code == 0) {
+          EXPECT_EQ(left.contains("SAVE.DAT.bak"), setup.backups);
+        }
+        if (!fired) break;
+        if (code == 0) ++afterTheName;
+        fs::remove_all(Path(folder));
+      }
+    }
+  }
+  // Many calls were made to fail, and only flushing the folder comes after
+  // the rename: once per save that renames, and once for each backup.
+  EXPECT_GT(injected, 40);
+  EXPECT_EQ(afterTheName, 2 + 1 + 1 + 0);
+}
+
+TEST_F(Saving, KeepsModeAndOwner) {
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0666), fs::perms(0604)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Write("SAVE.DAT", "abc");
+    fs::permissions(Path("SAVE.DAT"), mode);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(Path("SAVE.DAT").c_str(), 65534, 65534), 0);
+    }
+    SavePatches("SAVE.DAT", {{1, "X"}});
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("SAVE.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
+    if (::geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(Read("SAVE.DAT"), "aXc");
+  }
+}
+
+// Where replacing the name would be wrong, the file itself is written: every
+// hard link sees the new bytes, a symlink stays a symlink.
+TEST_F(Saving, LinksAreWrittenThrough) {
+  Write("SAVE.DAT", "hard");
+  fs::create_hard_link(Path("SAVE.DAT"), Path("COPY.DAT"));
+  const auto inode = [&](const std::string& name) {
+    struct stat st {};
+    ::stat(Path(name).c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t before = inode("SAVE.DAT");
+  SavePatches("SAVE.DAT", {{0, "H"}});
+  EXPECT_EQ(Read("COPY.DAT"), "Hard");
+  EXPECT_EQ(inode("SAVE.DAT"), before);
+  EXPECT_EQ(Read("SAVE.DAT.bak"), "hard");
+
+  Write("real/TARGET.DAT", "soft");
+  fs::create_symlink("real/TARGET.DAT", Path("LINK.DAT"));
+  SavePatches("LINK.DAT", {{0, "S"}});
+  EXPECT_TRUE(fs::is_symlink(Path("LINK.DAT")));
+  EXPECT_EQ(Read("real/TARGET.DAT"), "Soft");
+  EXPECT_EQ(Read("real/TARGET.DAT.bak"), "soft");
+}
+
+TEST_F(Saving, BackupIsTheFileBeforeTheFirstSaveOfTheRun) {
+  Write("SAVE.DAT", "first");
+  Write("SAVE.DAT.bak", "an older backup");
+  SavePatches("SAVE.DAT", {{0, "1"}});
+  EXPECT_EQ(Read("SAVE.DAT.bak"), "first");
+  SavePatches("SAVE.DAT", {{0, "2"}});
+  EXPECT_EQ(Read("SAVE.DAT"), "2irst");
+  EXPECT_EQ(Read("SAVE.DAT.bak"), "first");  // not the state after the first save
+
+  SetBackups(false);
+  Write("OTHER.DAT", "other");
+  SavePatches("OTHER.DAT", {{0, "O"}});
+  EXPECT_EQ(Read("OTHER.DAT"), "Other");
+  EXPECT_FALSE(fs::exists(Path("OTHER.DAT.bak")));
+}
+
+// A folder that takes no new file (read-only): the save is written in
+// place, as the user asked, and standard error says there is no backup.
+TEST_F(Saving, ReadOnlyFolderIsWrittenInPlace) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Path("").c_str(), 0, 0), 0);
+  }
+  Write("SAVE.DAT", "abcd");
+  fs::permissions(Path("SAVE.DAT"), fs::perms(0666));
+  fs::permissions(dir_, fs::perms(0555));
+  fs::permissions(base_, fs::perms(0755));
+  std::string err;
+  const int status = InChild([] { SavePatches("SAVE.DAT", {{1, "XY"}, {4, "Z"}}); }, true, &err);
+  fs::permissions(dir_, fs::perms(0755));
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(Read("SAVE.DAT"), "aXYdZ");
+  EXPECT_EQ(Listing(), std::set<std::string>{"SAVE.DAT"});
+  EXPECT_NE(err.find("written in place"), std::string::npos) << err;
+  EXPECT_NE(err.find("no backup"), std::string::npos) << err;
+}
+
+TEST_F(Saving, ReadOnlyFileIsNotReplaced) {
+  Write("SAVE.DAT", "abcd");
+  fs::permissions(Path("SAVE.DAT"), fs::perms(0444));
+  fs::permissions(dir_, fs::perms(0777));
+  fs::permissions(base_, fs::perms(0755));
+  std::string err;
+  EXPECT_EQ(InChild([] { SavePatches("SAVE.DAT", {{0, "X"}}); }, true, &err), core::PermissionDenied) << err;
+  EXPECT_EQ(Read("SAVE.DAT"), "abcd");
+  EXPECT_EQ(Listing(), std::set<std::string>{"SAVE.DAT"});
+  EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+}
+
+// A file-size limit below the saved file's size: code 61 instead of the
+// signal, and the file as it was.
+TEST_F(Saving, FileSizeLimitFailsWithCode61) {
+  struct Case {
+    const char* what;
+    bool hardLink;
+    std::size_t size;
+    std::vector<Patch> patches;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"grows past the limit", false, 6000, {{0, "A"}, {9000, "past"}}, core::DiskFull},
+      {"in place, grows past the limit", true, 6000, {{0, "A"}, {9000, "past"}}, core::DiskFull},
+      {"stays within the limit", false, 6000, {{0, "A"}, {7000, "ok"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old = Pattern(c.size, 3);
+    Write("SAVE.DAT", old);
+    if (c.hardLink) fs::create_hard_link(Path("SAVE.DAT"), Path("LINK"));
+    const int status = InChild([&] {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 8192;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      SetBackups(false);
+      SavePatches("SAVE.DAT", c.patches);
+    });
+    EXPECT_EQ(status, c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(Difference(Read("SAVE.DAT"), old), "");
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(Difference(Read("SAVE.DAT"), InPlaceResult(base_ + "/scratch", old, c.patches)), "");
+    }
+    std::set<std::string> names{"SAVE.DAT"};
+    if (c.hardLink) names.insert("LINK");
+    EXPECT_EQ(Listing(), names);
+    fs::remove(Path("LINK"));
+  }
+}
+
+// A real full disk: a small tmpfs mounted for the test.
+TEST_F(Saving, FullDiskFailsWithCode61AndKeepsTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; run the tests as root to cover a full disk";
+  const std::string mount = base_ + "/small";
+  fs::create_directory(mount);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool hardLink;
+    std::vector<Patch> patches;
+  };
+  const std::vector<Case> cases = {
+      {"no room for the new copy", 150 * 1024, false, {{0, "A"}}},
+      {"no room for the backup", 150 * 1024, true, {{0, "A"}}},
+      {"in place, no room to grow", 200 * 1024, true, {{0, "A"}, {300 * 1024, "B"}}},
+  };
+  ASSERT_EQ(UseGameFolder(mount), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old = Pattern(c.size, 5);
+    std::ofstream(mount + "/SAVE.DAT", std::ios::binary) << old;
+    if (c.hardLink) fs::create_hard_link(mount + "/SAVE.DAT", mount + "/LINK");
+    SetBackups(c.hardLink && c.size < 200 * 1024);
+    std::string what;
+    EXPECT_EQ(FailureOf([&] { SavePatches("SAVE.DAT", c.patches); }, &what), core::DiskFull);
+    EXPECT_NE(what.find("SAVE.DAT"), std::string::npos) << what;
+    EXPECT_EQ(Difference(Content(mount + "/SAVE.DAT"), old), "");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mount)) left.insert(entry.path().filename());
+    std::set<std::string> names{"SAVE.DAT"};
+    if (c.hardLink) names.insert("LINK");
+    EXPECT_EQ(left, names);
+    fs::remove(mount + "/LINK");
+    fs::remove(mount + "/SAVE.DAT");
+  }
+  UseGameFolder(dir_);
+  ::umount(mount.c_str());
+}
+
+// The version a save returns and CurrentVersion tell every kind of change.
+TEST_F(Saving, VersionsTellChanges) {
+  Write("SAVE.DAT", "content");
+  const FileVersion read = SaveFile("SAVE.DAT").Version();
+  EXPECT_EQ(read, CurrentVersion("SAVE.DAT"));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"other bytes, same size and time",
+       [&] {
+         struct stat st {};
+         ::stat(Path("SAVE.DAT").c_str(), &st);
+         Write("SAVE.DAT", "CONTENT");
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ::utimensat(AT_FDCWD, Path("SAVE.DAT").c_str(), times, 0);
+       }},
+      {"cut short", [&] { fs::resize_file(Path("SAVE.DAT"), 3); }},
+      {"replaced by a copy",
+       [&] {
+         Write("NEW", "content");
+         fs::rename(Path("NEW"), Path("SAVE.DAT"));
+       }},
+      {"deleted", [&] { fs::remove(Path("SAVE.DAT")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("SAVE.DAT", "content");
+    const FileVersion before = CurrentVersion("SAVE.DAT");
+    c.change();
+    EXPECT_NE(CurrentVersion("SAVE.DAT"), before);
+  }
+  EXPECT_FALSE(CurrentVersion("SAVE.DAT").present);
+}
+
+}  // namespace
+}  // namespace storage
