@@ -60,13 +60,13 @@ bool Lit(const hantext::Glyph& g, int r, int c) { return (g.rows[r] >> (15 - c))
 TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
-  EXPECT_GE(r.weightedExact, 0.8928);
-  EXPECT_LE(r.weightedMean, 0.665);
-  EXPECT_GE(r.ksExact, 1994);
+  EXPECT_GE(r.weightedExact, 0.8949);
+  EXPECT_LE(r.weightedMean, 0.663);
+  EXPECT_GE(r.ksExact, 1996);
   EXPECT_LE(r.ksWorst, 57);
   EXPECT_LE(r.frequentOff.size(), 10u);
   EXPECT_LE(r.meanDiff, 4.79);
-  EXPECT_GE(r.exact, 8854);
+  EXPECT_GE(r.exact, 8856);
 }
 
 // Each glyph draws only in the area its jamo owns: initials and finals in

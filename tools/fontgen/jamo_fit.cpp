@@ -57,9 +57,10 @@ struct Rect {
 using Area = std::vector<Rect>;
 
 //   Initial set 0, beside a vertical vowel:   columns 0..9 of every row
-//   Initial set 1, above ㅗ ㅛ ㅡ:              rows 0..8; row 9 columns 0..4 and
+//   Initial set 1, above ㅗ ㅛ ㅡ:              rows 0..8; row 9 columns 0..3 and
 //                                             10..15; row 10 columns 10..15
-//                                             (the stems of ㅗ ㅛ rise into rows 9, 10)
+//                                             (the stems of ㅗ ㅛ rise into rows 9
+//                                             and 10 at columns 4..9)
 //   Initial set 2, above ㅜ ㅠ:                 rows 0..9
 //   Initial set 3, with ㅘ ㅙ ㅚ ㅢ:            rows 0..9, columns 0..10
 //   Initial set 4, with ㅝ ㅞ ㅟ:               rows 0..9, columns 0..11
@@ -69,7 +70,7 @@ using Area = std::vector<Rect>;
 //   Final sets 0..3, under every vowel:       rows 10..15
 const Area kInitialArea[8] = {
     {{0, 15, 0, 9}},
-    {{0, 8, 0, 15}, {9, 9, 0, 4}, {9, 10, 10, 15}},
+    {{0, 8, 0, 15}, {9, 9, 0, 3}, {9, 10, 10, 15}},
     {{0, 9, 0, 15}},
     {{0, 9, 0, 10}},
     {{0, 9, 0, 11}},
