@@ -17,9 +17,11 @@ std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
   return lane * Prime1;
 }
 
+// Eight bytes as a number in the machine's own order: the digest is only
+// ever compared with one made by the same machine.
 std::uint64_t Word(const unsigned char* p) {
   std::uint64_t w = 0;
-  for (int b = 7; b >= 0; --b) w = (w << 8) | p[b];
+  std::memcpy(&w, p, sizeof w);
   return w;
 }
 

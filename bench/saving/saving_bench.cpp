@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The cost of a save, for a 1 KiB and a 100 MiB save file with 100 entries
+// spread over it, on the disk that holds /tmp (or $TMPDIR):
+//  - InPlaceWrite: the anchor, the entries written into the file in place
+//    (the save as it was before saves became transactions; no flush);
+//  - Transaction: the save as it is now (copy beside the file, patch,
+//    flush, rename, flush the folder), without a backup;
+//  - FirstSaveWithBackup: the same as the first save of a file in a run,
+//    which first keeps NAME.bak the same way;
+//  - ChangedCheck: looking at the file again before a save (identity, size,
+//    time and a digest of every byte).
+// After the usual table, each figure is printed as a ratio to the anchor of
+// the same size, measured in the same run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/files.h"
+#include "storage/game_folder.h"
+#include "storage/save_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Entries = 100;
+
+class Folder {
+ public:
+  Folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/zarn-bench-saving-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+    storage::UseGameFolder(path_);
+  }
+  ~Folder() {
+    storage::UseGameFolder("");
+    fs::remove_all(path_);
+  }
+  std::string Make(const std::string& name, std::int64_t size) const {
+    std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+    std::string chunk(1 << 20, '\0');
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 % 253);
+    for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size())) {
+      out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, chunk.size())));
+    }
+    return path_ + "/" + name;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// 100 entries of 1 to 4 bytes, evenly over the file.
+std::vector<storage::Patch> Patches(std::int64_t size, int round) {
+  std::vector<storage::Patch> patches;
+  for (int i = 0; i < Entries; ++i) {
+    patches.push_back({size / Entries * i, std::string(1 + i % 4, static_cast<char>('A' + (i + round) % 26))});
+  }
+  return patches;
+}
+
+void InPlaceWrite(benchmark::State& state) {
+  const Folder folder;
+  const std::string path = folder.Make("SAVE.DAT", state.range(0));
+  int round = 0;
+  for (auto _ : state) {
+    storage::ByteFile file(path);
+    for (const storage::Patch& patch : Patches(state.range(0), ++round)) file.WriteAt(patch.offset, patch.bytes);
+  }
+}
+
+void Transaction(benchmark::State& state) {
+  const Folder folder;
+  folder.Make("SAVE.DAT", state.range(0));
+  storage::SetBackups(false);
+  int round = 0;
+  for (auto _ : state) storage::SavePatches("SAVE.DAT", Patches(state.range(0), ++round));
+  storage::SetBackups(true);
+}
+
+void FirstSaveWithBackup(benchmark::State& state) {
+  const Folder folder;
+  folder.Make("SAVE.DAT", state.range(0));
+  storage::SetBackups(true);
+  int round = 0;
+  for (auto _ : state) {
+    // A name not saved before in this run, so that the save makes a backup.
+    state.PauseTiming();
+    const std::string name = "SAVE" + std::to_string(++round) + ".DAT";
+    fs::rename(folder.path() + "/SAVE" + (round == 1 ? "" : std::to_string(round - 1)) + ".DAT",
+               folder.path() + "/" + name);
+    state.ResumeTiming();
+    storage::SavePatches(name, Patches(state.range(0), round));
+  }
+}
+
+void ChangedCheck(benchmark::State& state) {
+  const Folder folder;
+  folder.Make("SAVE.DAT", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(storage::CurrentVersion("SAVE.DAT"));
+}
+
+constexpr std::int64_t Small = 1024;
+constexpr std::int64_t Large = 100 << 20;
+
+BENCHMARK(InPlaceWrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(Transaction)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSaveWithBackup)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ChangedCheck)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
+
+// Prints the runs as usual, and then every figure beside the in-place write
+// of the same size.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  void PrintRatios() const {
+    std::printf("\nreal time beside the in-place write of the same size\n");
+    for (const std::int64_t size : {Small, Large}) {
+      const auto anchor = times_.find("InPlaceWrite/" + std::to_string(size));
+      if (anchor == times_.end() || anchor->second <= 0) continue;
+      for (const char* name : {"Transaction", "FirstSaveWithBackup", "ChangedCheck"}) {
+        for (const auto& [runName, time] : times_) {
+          if (runName.starts_with(std::string(name) + "/" + std::to_string(size))) {
+            std::printf("%-44s %9.3f ms  %8.1f x in place (%.3f ms)\n", runName.c_str(), time, time / anchor->second,
+                        anchor->second);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
