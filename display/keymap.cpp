@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace display {
 namespace {
@@ -134,7 +135,104 @@ std::optional<KeyPress> MapKey(int usage, unsigned modifiers) {
   return std::nullopt;
 }
 
+// Browser key names of the keys that are not letters or digits, with their
+// usage codes; letters (KeyA..KeyZ), digits (Digit0..Digit9), function keys
+// (F1..F12) and keypad digits (Numpad0..Numpad9) follow from their names.
+constexpr std::pair<std::string_view, int> NamedKeys[] = {
+    {"Enter", UsageEnter},
+    {"Escape", UsageEscape},
+    {"Backspace", UsageBackspace},
+    {"Tab", UsageTab},
+    {"Space", UsageSpace},
+    {"Minus", 45},
+    {"Equal", 46},
+    {"BracketLeft", 47},
+    {"BracketRight", 48},
+    {"Backslash", 49},
+    {"IntlHash", 50},
+    {"Semicolon", 51},
+    {"Quote", 52},
+    {"Backquote", 53},
+    {"Comma", 54},
+    {"Period", 55},
+    {"Slash", 56},
+    {"CapsLock", 57},
+    {"Insert", UsageInsert},
+    {"Home", UsageHome},
+    {"PageUp", UsagePageUp},
+    {"Delete", UsageDelete},
+    {"End", UsageEnd},
+    {"PageDown", UsagePageDown},
+    {"ArrowRight", UsageRight},
+    {"ArrowLeft", UsageLeft},
+    {"ArrowDown", UsageDown},
+    {"ArrowUp", UsageUp},
+    {"NumLock", 83},
+    {"NumpadDivide", UsageKeypadDivide},
+    {"NumpadMultiply", 85},
+    {"NumpadSubtract", 86},
+    {"NumpadAdd", 87},
+    {"NumpadEnter", UsageKeypadEnter},
+    {"NumpadDecimal", UsageKeypadPeriod},
+    {"IntlBackslash", 100},
+    {"Lang1", UsageLang1},
+    {"HangulMode", UsageLang1},
+    {"Lang2", UsageLang2},
+    {"HanjaMode", UsageLang2},
+    {"ControlLeft", UsageLeftCtrl},
+    {"ShiftLeft", UsageLeftShift},
+    {"AltLeft", UsageLeftAlt},
+    {"MetaLeft", UsageLeftAlt + 1},
+    {"ControlRight", UsageRightCtrl},
+    {"ShiftRight", UsageRightShift},
+    {"AltRight", UsageRightAlt},
+    {"MetaRight", UsageRightAlt + 1},
+};
+
+// The number n of a name "<prefix>n" with n in low..high, or -1.
+int NumberAfter(std::string_view name, std::string_view prefix, int low, int high) {
+  if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 2) return -1;
+  int n = 0;
+  for (char c : name.substr(prefix.size())) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  // "F01" and the like are no key names.
+  if (name[prefix.size()] == '0' && name.size() > prefix.size() + 1) return -1;
+  return n >= low && n <= high ? n : -1;
+}
+
 }  // namespace
+
+int UsageFromKeyName(std::string_view name) {
+  if (name.size() == 4 && name.starts_with("Key") && name[3] >= 'A' && name[3] <= 'Z') return UsageA + (name[3] - 'A');
+  if (const int d = NumberAfter(name, "Digit", 0, 9); d >= 0) return d == 0 ? Usage1 + 9 : Usage1 + d - 1;
+  if (const int f = NumberAfter(name, "F", 1, 12); f >= 0) return UsageF1 + f - 1;
+  if (const int k = NumberAfter(name, "Numpad", 0, 9); k >= 0) return k == 0 ? UsageKeypad0 : UsageKeypad1 + k - 1;
+  for (const auto& [keyName, usage] : NamedKeys) {
+    if (keyName == name) return usage;
+  }
+  return 0;
+}
+
+unsigned ModifierOfUsage(int usage) {
+  switch (usage) {
+    case UsageLeftShift:
+      return ModLeftShift;
+    case UsageRightShift:
+      return ModRightShift;
+    case UsageLeftCtrl:
+      return ModLeftCtrl;
+    case UsageRightCtrl:
+      return ModRightCtrl;
+    case UsageLeftAlt:
+      return ModLeftAlt;
+    case UsageRightAlt:
+      return ModRightAlt;
+    default:
+      return 0;
+  }
+}
 
 std::uint8_t ShiftStateByte(unsigned modifiers) {
   std::uint8_t state = 0;

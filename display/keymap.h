@@ -7,6 +7,7 @@
 // whatever layout the host has chosen.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "display/backend.h"
 
@@ -61,6 +62,17 @@ enum KeyUsage : int {
   UsageRightShift = 229,
   UsageRightAlt = 230,
 };
+
+// The usage code of a key named as a browser names its position in
+// KeyboardEvent.code ("KeyA", "Digit1", "ArrowUp", "Lang1", ...), or 0 for
+// a name the key map has no key for. The names of the Korean keyboard's two
+// keys as KeyboardEvent.key gives them ("HangulMode", "HanjaMode") count
+// too, for browsers that leave their code unidentified.
+int UsageFromKeyName(std::string_view name);
+
+// The modifier bit (KeyModifier) a modifier key sets while it is held, or
+// 0 for every other key; for hosts that report held keys one by one.
+unsigned ModifierOfUsage(int usage);
 
 // The shift state byte for a modifier set: bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt.

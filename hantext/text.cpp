@@ -37,13 +37,16 @@ struct TextState {
 TextState state;
 
 // The 8 pixels of a glyph byte as a mask in screen order: byte k of the
-// mask (in memory) is 0xFF when bit 7 - k of the glyph byte is set.
+// mask (in memory) is 0xFF when bit 7 - k of the glyph byte is set. Byte k
+// in memory holds bits 8k..8k+7 on the little-endian machines the program
+// is built for (and not every standard library has std::bit_cast yet).
+static_assert(std::endian::native == std::endian::little);
 constexpr std::array<std::uint64_t, 256> MakePixelMasks() {
   std::array<std::uint64_t, 256> masks{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<std::uint8_t, 8> pixels{};
-    for (unsigned k = 0; k < 8; ++k) pixels[k] = (bits & (0x80u >> k)) ? 0xFF : 0x00;
-    masks[bits] = std::bit_cast<std::uint64_t>(pixels);
+    for (unsigned k = 0; k < 8; ++k) {
+      if (bits & (0x80u >> k)) masks[bits] |= std::uint64_t{0xFF} << (8 * k);
+    }
   }
   return masks;
 }

@@ -23,7 +23,8 @@ constexpr std::int16_t NoMedial = 2;
 constexpr std::int16_t NoFinal = 1;
 
 bool IsCompoundVowel(std::int16_t medial) {
-  return std::ranges::any_of(CompoundVowels, [&](const CompoundVowel& row) { return row.Compound == medial; });
+  return std::any_of(CompoundVowels.begin(), CompoundVowels.end(),
+                     [&](const CompoundVowel& row) { return row.Compound == medial; });
 }
 
 // The syllable so far is handed to the editor and `next` begins; `next` is
