@@ -24,6 +24,13 @@ ZARN_PACKAGES=(
   man-db mandoc desktop-file-utils appstream lintian file
 )
 
+# The page (scripts/web.sh): emscripten and what Debian 12's emcc needs
+# beside it, and Python's web server to serve the page.
+ZARN_WEB_PACKAGES=(emscripten node-acorn binaryen python3)
+
+# The browser tests: Debian's chromium, driven from Node.js by npm packages.
+ZARN_BROWSER_TEST_PACKAGES=(chromium)
+
 zarn_missing_packages() {
   local pkg
   for pkg in "$@"; do
@@ -66,4 +73,33 @@ zarn_configure() {
 zarn_build() {
   zarn_configure "$@"
   cmake --build "$1" -j "$(nproc)"
+}
+
+# Node.js and npm, from Debian unless the machine already has them (from
+# elsewhere, whose packages Debian's would conflict with).
+zarn_install_node() {
+  local wanted=()
+  command -v node >/dev/null || wanted+=(nodejs)
+  command -v npm >/dev/null || wanted+=(npm)
+  if [ ${#wanted[@]} -gt 0 ]; then zarn_install "${wanted[@]}"; fi
+}
+
+# Debian 12's emcc finds its JavaScript parser (node-acorn) only here.
+zarn_emscripten_env() {
+  export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+}
+
+# zarn_build_web: builds the page into build-web/site (with the demo game
+# made by the desktop build in build/).
+zarn_build_web() {
+  zarn_emscripten_env
+  if [ ! -f "$ZARN_ROOT/build/build.ninja" ]; then
+    cmake -S "$ZARN_ROOT" -B "$ZARN_ROOT/build" -G Ninja
+  fi
+  cmake --build "$ZARN_ROOT/build" -j "$(nproc)" --target zarn_demo
+  if [ ! -f "$ZARN_ROOT/build-web/build.ninja" ]; then
+    cmake -S "$ZARN_ROOT" -B "$ZARN_ROOT/build-web" -G Ninja -DZARN_WEB=ON \
+      -DZARN_DEMO_GAME="$ZARN_ROOT/build/examples/demo/game"
+  fi
+  cmake --build "$ZARN_ROOT/build-web" -j "$(nproc)"
 }

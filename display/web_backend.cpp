@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "display/web_backend.h"
+
+#include <emscripten.h>
+
+#include <string>
+#include <utility>
+
+#include "core/runtime.h"
+#include "display/display.h"
+
+// The page side of the backend: `Module.page`, which the page's script sets
+// up before the program starts (web/page.js).
+
+// Draws 640 x 480 RGBA pixels into the canvas.
+EM_JS(void, zarn_page_draw, (const void* rgba, int bytes),
+      { Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, bytes)); });
+
+// Takes the oldest keyboard event from the page's queue. Returns 0 when
+// there is none, else flags (see EventFlag) with the event's key name
+// (KeyboardEvent.code) in `name`.
+EM_JS(int, zarn_page_next_event, (char* name, int size), {
+  const e = Module.page.nextEvent();
+  if (!e) return 0;
+  stringToUTF8(e.name, name, size);
+  return e.flags;
+});
+
+// Resolves when the page has a keyboard event or a restart request waiting,
+// or after `ms` milliseconds (never, for a negative `ms`).
+EM_ASYNC_JS(void, zarn_page_wait, (int ms), { await Module.page.waitForEvent(ms); });
+
+EM_JS(int, zarn_page_restart_requested, (), { return Module.page.restartRequested() ? 1 : 0; });
+EM_JS(void, zarn_page_take_restart, (), { Module.page.takeRestart(); });
+EM_JS(void, zarn_page_waiting, (int waiting), { Module.page.setWaiting(waiting != 0); });
+EM_JS(void, zarn_page_show_screen, (int shown), { Module.page.showScreen(shown != 0); });
+EM_JS(void, zarn_page_beep, (), { Module.page.beep(); });
+EM_JS(void, zarn_page_text, (const char* bytes, int n), { Module.page.writeText(HEAPU8.slice(bytes, bytes + n)); });
+
+namespace display {
+namespace {
+
+// The bits of an event as the page reports it.
+enum EventFlag : int {
+  EventValid = 1 << 0,
+  EventDown = 1 << 1,
+  EventRepeat = 1 << 2,
+  EventShift = 1 << 3,  // the browser's shiftKey, ctrlKey and altKey
+  EventCtrl = 1 << 4,
+  EventAlt = 1 << 5,
+  EventCapsLock = 1 << 6,  // getModifierState("CapsLock"), ("NumLock")
+  EventNumLock = 1 << 7,
+  EventReset = 1 << 8,  // the canvas lost the keyboard
+};
+
+// Polls that find no key yield to the browser every tenth time, for 30 ms
+// or until a key comes: 3 ms a poll on average, as the window backend
+// waits, so that the line editor's cursor phase of 200 polls lasts as long
+// as on the desktop, with a tenth of the wake-ups (each one unwinds and
+// rewinds the program's stack).
+constexpr int PollsPerYield = 10;
+constexpr int YieldMs = 30;
+
+// The modifier keys still held: those the browser no longer reports held
+// are dropped, since their key-up may have gone to another window.
+unsigned Reconciled(unsigned held, int flags) {
+  if ((flags & EventShift) == 0) held &= ~(ModLeftShift | ModRightShift);
+  if ((flags & EventCtrl) == 0) held &= ~(ModLeftCtrl | ModRightCtrl);
+  if ((flags & EventAlt) == 0) held &= ~(ModLeftAlt | ModRightAlt);
+  return held;
+}
+
+std::uint32_t Rgba(std::uint32_t rgb) {
+  // Canvas pixels are the bytes R, G, B, A in memory order.
+  return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+}  // namespace
+
+WebBackend::WebBackend(std::function<void()> onSettled) : onSettled_(std::move(onSettled)), rgba_(ScreenPixels) {}
+
+void WebBackend::OpenScreen() {
+  open_ = true;
+  mustPresent_ = true;
+  zarn_page_show_screen(1);
+}
+
+void WebBackend::CloseScreen() {
+  open_ = false;
+  zarn_page_show_screen(0);
+}
+
+void WebBackend::PresentIfChanged() {
+  if (!open_ || (!mustPresent_ && shownVersion_ == FrameVersion())) return;
+  const std::uint8_t* source = Pixels();
+  for (std::uint32_t& pixel : rgba_) pixel = Rgba(Palette[*source++ & 15]);
+  zarn_page_draw(rgba_.data(), static_cast<int>(rgba_.size() * sizeof rgba_[0]));
+  shownVersion_ = FrameVersion();
+  mustPresent_ = false;
+}
+
+std::optional<KeyPress> WebBackend::TakeKey() {
+  char name[32];
+  while (const int flags = zarn_page_next_event(name, sizeof name)) {
+    if (flags & EventReset) {
+      mapper_.Reset();
+      held_ = 0;
+      continue;
+    }
+    const int usage = UsageFromKeyName(name);
+    const bool down = (flags & EventDown) != 0;
+    if (down) {
+      held_ |= ModifierOfUsage(usage);
+    } else {
+      held_ &= ~ModifierOfUsage(usage);
+    }
+    held_ = Reconciled(held_, flags);
+    const unsigned modifiers =
+        held_ | (flags & EventCapsLock ? ModCapsLock : 0u) | (flags & EventNumLock ? ModNumLock : 0u);
+    if (usage == 0) continue;
+    auto key = down ? mapper_.Press(usage, modifiers, (flags & EventRepeat) != 0) : mapper_.Release(usage, modifiers);
+    if (key) {
+      settled_ = false;
+      zarn_page_waiting(0);
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+// Shows what the keys so far have done before the program waits.
+void WebBackend::Settle() {
+  PresentIfChanged();
+  if (!settled_) {
+    settled_ = true;
+    if (onSettled_) onSettled_();
+  }
+  zarn_page_waiting(1);
+}
+
+void WebBackend::EndIfRestartRequested() {
+  if (zarn_page_restart_requested()) throw core::ProgramEnd{0};
+}
+
+bool WebBackend::TakeRestartRequest() {
+  if (!zarn_page_restart_requested()) return false;
+  zarn_page_take_restart();
+  mapper_.Reset();
+  held_ = 0;
+  settled_ = false;
+  return true;
+}
+
+std::optional<KeyPress> WebBackend::PollKey() {
+  EndIfRestartRequested();
+  if (auto key = TakeKey()) {
+    idlePolls_ = 0;
+    return key;
+  }
+  Settle();
+  if (++idlePolls_ % PollsPerYield != 0) return std::nullopt;
+  zarn_page_wait(YieldMs);
+  EndIfRestartRequested();
+  return TakeKey();
+}
+
+KeyPress WebBackend::WaitKey() {
+  for (;;) {
+    EndIfRestartRequested();
+    if (auto key = TakeKey()) return *key;
+    Settle();
+    zarn_page_wait(-1);
+  }
+}
+
+void WebBackend::Beep() { zarn_page_beep(); }
+
+void WebBackend::WriteText(std::string_view bytes) { zarn_page_text(bytes.data(), static_cast<int>(bytes.size())); }
+
+}  // namespace display

@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page in a real browser (Debian's chromium, headless), driven through
+// puppeteer-core: key scripts typed as keyboard events with the canvas read
+// back and compared frame for frame with zarnedit-replay's screens for the
+// same scripts; a game folder opened and saved through the File System
+// Access API (a folder of the origin private file system) and through the
+// download fallback, with the saved bytes compared with the desktop
+// editor's; the text-mode message and the bell; and, reported, the CPU the
+// page uses while it waits and the time to its first frame.
+//
+// usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE]
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const options = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
+for (const needed of ['site', 'replay', 'demo']) {
+  if (!options[needed]) {
+    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE]');
+    process.exit(64);
+  }
+}
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zarn-web-'));
+const failures = [];
+const report = [];
+
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// --- The desktop side: zarnedit-replay on a fresh copy of a game folder.
+function copyGame(from, name) {
+  const dir = path.join(scratch, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  for (const file of fs.readdirSync(from)) fs.copyFileSync(path.join(from, file), path.join(dir, file));
+  return dir;
+}
+
+function replay(scriptFile, game) {
+  const shots = path.join(scratch, `${path.basename(game)}-shots`);
+  fs.rmSync(shots, { recursive: true, force: true });
+  fs.mkdirSync(shots);
+  const run = spawnSync(path.resolve(options.replay), ['--shots', shots, '--raw', scriptFile], { cwd: game });
+  const frame = (name) => fs.readFileSync(path.join(shots, `${name}.raw`));
+  return { status: run.status, stdout: run.stdout.toString('latin1'), beeps: (run.stderr.toString().match(/^beep$/gm) || []).length, frame };
+}
+
+function folderBytes(dir) {
+  return Object.fromEntries(fs.readdirSync(dir).sort().map((name) => [name, fs.readFileSync(path.join(dir, name)).toString('base64')]));
+}
+
+// --- Key scripts, as zarnedit-replay reads them, typed as physical keys.
+const named = {
+  Enter: 'Enter', Esc: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Space: 'Space', Up: 'ArrowUp', Down: 'ArrowDown',
+  Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End', Insert: 'Insert', Delete: 'Delete',
+};
+for (let f = 1; f <= 12; f++) named[`F${f}`] = `F${f}`;
+const shifted = '~!@#$%^&*()_+{}|:"<>?';
+const unshifted = '`1234567890-=[]\\;\',./';
+const punctuation = {
+  '`': 'Backquote', '-': 'Minus', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRight', '\\': 'Backslash',
+  ';': 'Semicolon', "'": 'Quote', ',': 'Comma', '.': 'Period', '/': 'Slash', ' ': 'Space',
+};
+
+// The physical key (KeyboardEvent.code) and Shift for one typed character
+// on a US keyboard.
+function keyOfCharacter(c) {
+  if (/[a-z]/.test(c)) return { code: `Key${c.toUpperCase()}`, shift: false };
+  if (/[A-Z]/.test(c)) return { code: `Key${c}`, shift: true };
+  if (/[0-9]/.test(c)) return { code: `Digit${c}`, shift: false };
+  const i = shifted.indexOf(c);
+  const base = i >= 0 ? unshifted[i] : c;
+  if (/[0-9]/.test(base)) return { code: `Digit${base}`, shift: true };
+  if (!punctuation[base]) throw new Error(`cannot type ${JSON.stringify(c)}`);
+  return { code: punctuation[base], shift: i >= 0 };
+}
+
+// The script as a list of steps: {keys: [[modifier codes], code]} or {shot}.
+// Shift+Space, the Hangul switch, is typed alternately as the Korean
+// keyboard's Hangul key and as Shift with Space: the window gives both the
+// same key code.
+function parseScript(text) {
+  const steps = [];
+  let hangulSwitches = 0;
+  const tokens = text.match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
+  for (const token of tokens) {
+    if (token.startsWith('"')) {
+      for (const c of token.slice(1, -1).replace(/\\(.)/g, '$1')) {
+        const key = keyOfCharacter(c);
+        steps.push({ keys: [key.shift ? ['ShiftLeft'] : [], key.code] });
+      }
+    } else if (named[token]) {
+      steps.push({ keys: [[], named[token]] });
+    } else if (token === 'Shift+Space') {
+      steps.push({ keys: hangulSwitches++ % 2 === 0 ? [[], 'Lang1'] : [['ShiftLeft'], 'Space'] });
+    } else if (token === 'Alt+B') {
+      steps.push({ keys: [['AltLeft'], 'KeyB'] });
+    } else if (token === 'byte:212') {
+      steps.push({ keys: [[], 'Lang2'] });  // the Hanja key
+    } else if (token.startsWith('shot:')) {
+      steps.push({ shot: token.slice(5) });
+    } else {
+      throw new Error(`the browser test cannot type ${token}`);
+    }
+  }
+  return steps;
+}
+
+const modifierBit = { ShiftLeft: 8, ShiftRight: 8, AltLeft: 1, AltRight: 1, ControlLeft: 2, ControlRight: 2 };
+const keyOf = { Lang1: 'HangulMode', Lang2: 'HanjaMode', Space: ' ', ShiftLeft: 'Shift', AltLeft: 'Alt', ArrowUp: 'ArrowUp' };
+
+// One key through the browser's input pipeline, with the modifiers held.
+async function press(cdp, held, code) {
+  let modifiers = 0;
+  for (const m of held) modifiers |= modifierBit[m];
+  const key = keyOf[code] || (code.startsWith('Key') || code.startsWith('Digit') ? code.slice(-1).toLowerCase() : code);
+  let down = 0;
+  for (const m of held) {
+    down |= modifierBit[m];
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code: m, key: keyOf[m] || m, modifiers: down });
+  }
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key, modifiers });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, modifiers });
+  for (const m of [...held].reverse()) {
+    down &= ~modifierBit[m];
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: m, key: keyOf[m] || m, modifiers: down });
+  }
+}
+
+// --- The page.
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/$/, '/index.html');
+  const file = path.join(options.site, path.normalize(name));
+  if (!file.startsWith(path.resolve(options.site)) || !fs.existsSync(file)) {
+    response.writeHead(404).end();
+    return;
+  }
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+options.site = path.resolve(options.site);
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  '--disable-quic', '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+
+// A fresh page on the demo game, with the editor's first frame drawn.
+async function openPage() {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.zarnedit && zarnedit.state.frames > 0 && zarnedit.state.waiting);
+  await page.click('#screen');
+  const cdp = await page.createCDPSession();
+  return { page, cdp };
+}
+
+// Waits until the program has dealt with every key and reads the canvas at
+// that moment, as colour indices (255 for a colour outside the palette).
+async function settledFrame(page) {
+  const base64 = await page.evaluate(async () => {
+    await zarnedit.whenSettled();
+    const rgba = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    const palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555,
+      0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    const out = new Uint8Array(640 * 480);
+    for (let p = 0; p < out.length; p++) {
+      const i = index.get((rgba[4 * p] << 16) | (rgba[4 * p + 1] << 8) | rgba[4 * p + 2]);
+      out[p] = i === undefined ? 255 : i;
+    }
+    let s = '';
+    for (let p = 0; p < out.length; p += 8192) s += String.fromCharCode(...out.subarray(p, p + 8192));
+    return btoa(s);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+function sameFrame(actual, expected, what) {
+  let differ = 0, first = -1;
+  for (let p = 0; p < expected.length; p++) {
+    if (actual[p] !== (expected[p] & 15)) {
+      if (first < 0) first = p;
+      differ++;
+    }
+  }
+  const where = first < 0 ? '' : ` (${differ} pixels differ, first at x=${first % 640} y=${Math.floor(first / 640)})`;
+  check(differ === 0 && actual.length === expected.length, `${what}: canvas equals the replay's frame${where}`);
+}
+
+async function typeScript(page, cdp, steps, onShot) {
+  for (const step of steps) {
+    if (step.shot) {
+      await onShot(step.shot, await settledFrame(page));
+    } else {
+      await press(cdp, step.keys[0], step.keys[1]);
+    }
+  }
+}
+
+// 1. Key scripts against the replay harness, frame for frame.
+const scripts = fs.readdirSync(path.join(here, 'scripts')).filter((f) => f.endsWith('.keys')).sort();
+for (const file of scripts) {
+  const name = file.replace(/\.keys$/, '');
+  const scriptFile = path.join(here, 'scripts', file);
+  const desktop = replay(scriptFile, copyGame(options.demo, name));
+  check(desktop.status === 3, `${name}: the replay ran through the script (status ${desktop.status})`);
+  const { page, cdp } = await openPage();
+  await typeScript(page, cdp, parseScript(fs.readFileSync(scriptFile, 'utf8')), async (shot, frame) => {
+    sameFrame(frame, desktop.frame(shot), `${name} at ${shot}`);
+  });
+  sameFrame(await settledFrame(page), desktop.frame('final'), `${name} at the end`);
+  const beeps = await page.evaluate(() => zarnedit.state.beeps);
+  check(beeps === desktop.beeps, `${name}: ${beeps} beeps in the page, ${desktop.beeps} from the replay`);
+  await page.close();
+}
+
+// A game folder in the origin private file system, filled from `from`.
+async function privateFolder(page, name, from) {
+  const files = from ? Object.fromEntries(fs.readdirSync(from).map((f) => [f, fs.readFileSync(path.join(from, f)).toString('base64')])) : {};
+  await page.evaluate(async (name, files) => {
+    const root = await navigator.storage.getDirectory();
+    await root.removeEntry(name, { recursive: true }).catch(() => {});
+    const dir = await root.getDirectoryHandle(name, { create: true });
+    for (const [file, base64] of Object.entries(files)) {
+      const writable = await (await dir.getFileHandle(file, { create: true })).createWritable();
+      await writable.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+      await writable.close();
+    }
+  }, name, files);
+}
+
+async function privateFolderBytes(page, name) {
+  return page.evaluate(async (name) => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    const out = {};
+    for await (const entry of dir.values()) {
+      const bytes = new Uint8Array(await (await entry.getFile()).arrayBuffer());
+      out[entry.name] = btoa(String.fromCharCode(...bytes));
+    }
+    return Object.fromEntries(Object.entries(out).sort());
+  }, name);
+}
+
+async function openPrivateFolder(page, name) {
+  await page.evaluate(async (name) => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    await zarnedit.openHandle(dir);
+  }, name);
+}
+
+const saveScript = path.join(here, 'scripts', 'save.keys');
+const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
+
+// 2. Saving through the File System Access API, byte for byte as the
+// desktop editor saves with the same keys.
+{
+  const desktopGame = copyGame(options.demo, 'fsa-desktop');
+  replay(saveScript, desktopGame);
+  const { page, cdp } = await openPage();
+  await privateFolder(page, 'game', options.demo);
+  await openPrivateFolder(page, 'game');
+  await typeScript(page, cdp, saveSteps, async () => {});
+  await settledFrame(page);
+  const saved = await privateFolderBytes(page, 'game');
+  const expected = folderBytes(desktopGame);
+  check(JSON.stringify(Object.keys(saved)) === JSON.stringify(Object.keys(expected)),
+        `folder save: the folder holds ${Object.keys(saved)} as the desktop's holds ${Object.keys(expected)}`);
+  for (const file of Object.keys(expected)) {
+    check(saved[file] === expected[file], `folder save: ${file} as the desktop editor leaves it${saved[file] === expected[file] ? '' : ` (${saved[file]} vs ${expected[file]})`}`);
+  }
+  check(expected['DALMURI1.SAV'] !== folderBytes(options.demo)['DALMURI1.SAV'], 'folder save: the keys change the save file');
+
+  // The same keys once more, with the save file changed on disk meanwhile:
+  // the page writes nothing over it.
+  await press(cdp, [], 'Escape');
+  await privateFolder(page, 'game2', options.demo);
+  await openPrivateFolder(page, 'game2');
+  await settledFrame(page);
+  await page.evaluate(async () => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
+    const writable = await (await dir.getFileHandle('DALMURI1.SAV')).createWritable();
+    await writable.write(new Uint8Array(80).fill(7));
+    await writable.close();
+  });
+  await typeScript(page, cdp, saveSteps, async () => {});
+  await settledFrame(page);
+  const after = await privateFolderBytes(page, 'game2');
+  check(after['DALMURI1.SAV'] === Buffer.alloc(80, 7).toString('base64'),
+        'folder save: a save file changed on disk since it was read is not overwritten');
+  const said = await page.$eval('#status', (e) => e.textContent);
+  check(/DALMURI1\.SAV/.test(said), `folder save: the page says which file it left alone: ${said}`);
+
+  // A folder without ZARN.CFG: the text-mode message on the page, as the
+  // desktop writes it, with its bell.
+  fs.mkdirSync(path.join(scratch, 'nothing'), { recursive: true });
+  const empty = replay(saveScript, copyGame(path.join(scratch, 'nothing'), 'empty'));
+  await privateFolder(page, 'empty', null);
+  const beepsBefore = await page.evaluate(() => zarnedit.state.beeps);
+  await openPrivateFolder(page, 'empty');
+  await page.waitForFunction(() => zarnedit.state.ended !== null);
+  const shown = await page.$eval('#text', (e) => e.textContent);
+  check(shown === empty.stdout && shown.length > 0, `missing definition: the page shows ${JSON.stringify(shown)}`);
+  check(await page.$eval('#screen', (e) => e.hidden), 'missing definition: the canvas gives way to the text');
+  check((await page.evaluate(() => zarnedit.state.beeps)) - beepsBefore === empty.beeps, 'missing definition: the bell');
+  await page.close();
+}
+
+// 3. The download fallback: the folder picked with <input webkitdirectory>,
+// S downloads the changed save file and nothing else.
+{
+  const desktopGame = copyGame(options.demo, 'download-desktop');
+  replay(saveScript, desktopGame);
+  const downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  const { page, cdp } = await openPage();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const picked = copyGame(options.demo, 'picked');
+  const input = await page.$('#pick');
+  // Chromium takes a folder for a webkitdirectory input and lists it as a user's pick would.
+  await input.uploadFile(picked);
+  await page.waitForFunction(() => document.getElementById('folder').textContent.includes('downloads'));
+  await page.click('#screen');
+  await typeScript(page, cdp, saveSteps, async () => {});
+  await settledFrame(page);
+  const target = path.join(downloads, 'DALMURI1.SAV');
+  for (let i = 0; i < 100 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 50));
+  check(fs.existsSync(target) && fs.readFileSync(target).equals(fs.readFileSync(path.join(desktopGame, 'DALMURI1.SAV'))),
+        'download: the changed save file comes down as the desktop editor saves it');
+  check(fs.readdirSync(downloads).every((f) => !/\.bak$/i.test(f)), `download: no backup copy among ${fs.readdirSync(downloads)}`);
+  check(fs.readFileSync(path.join(picked, 'DALMURI1.SAV')).equals(fs.readFileSync(path.join(options.demo, 'DALMURI1.SAV'))),
+        'download: the picked files stay as they were');
+  await page.close();
+}
+
+// 4. Figures: time to the first frame and the CPU while waiting.
+{
+  const { page, cdp } = await openPage();
+  const first = await page.evaluate(() => zarnedit.state.firstFrameMs);
+  await cdp.send('Performance.enable');
+  const busy = async (ms) => {
+    const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const before = await metric();
+    await new Promise((r) => setTimeout(r, ms));
+    const after = await metric();
+    return (after.TaskDuration - before.TaskDuration) / ((after.Timestamp - before.Timestamp) || ms / 1000);
+  };
+  const menu = await busy(3000);
+  for (const code of ['Enter', 'Enter']) await press(cdp, [], code);  // slot 1, then the first entry's dialog
+  await settledFrame(page);
+  const dialog = await busy(3000);
+  report.push(`time from navigation to the first frame: ${first.toFixed(0)} ms`);
+  report.push(`CPU while waiting in the menu: ${(menu * 100).toFixed(2)} % of a core`);
+  report.push(`CPU while waiting in the value dialog (cursor blinking): ${(dialog * 100).toFixed(2)} % of a core`);
+  await page.close();
+}
+
+await browser.close();
+server.close();
+for (const line of report) console.log(line);
+if (options.report) fs.writeFileSync(options.report, report.join('\n') + '\n');
+fs.rmSync(scratch, { recursive: true, force: true });
+if (failures.length) {
+  console.log(`${failures.length} failed:\n  ${failures.join('\n  ')}`);
+  process.exit(1);
+}
+console.log('all browser tests passed');

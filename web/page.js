@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the editor: the canvas and its scaling, the keyboard
+// queue the program reads, the bell, the text mode, and the game folder
+// (the demo built in, or the user's own, read into the in-memory file
+// system and written back when the editor changes a file).
+'use strict';
+
+(() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const text = document.getElementById('text');
+  const statusLine = document.getElementById('status');
+  const folderLine = document.getElementById('folder');
+  const openButton = document.getElementById('open');
+  const picker = document.getElementById('pick');
+
+  const status = (korean, english) => { statusLine.textContent = `${korean} / ${english}`; };
+
+  // --- Scaling: whole multiples of 640 x 480 in device pixels where the
+  // page has room, a smaller 4:3 picture where it has not.
+  function fit() {
+    const stage = canvas.parentElement;
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
+    let scale = Math.floor(Math.min(w / 640, h / 480));
+    if (scale < 1) scale = Math.min(w / 640, h / 480);
+    canvas.style.width = `${(640 * scale) / ratio}px`;
+    canvas.style.height = `${(480 * scale) / ratio}px`;
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  // --- Keyboard: events wait in a queue until the program takes them.
+  const queue = [];
+  let wake = null;
+  let restart = false;
+  const state = { waiting: false, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
+
+  // The program has dealt with every key and waits for the next one.
+  const settled = () => state.waiting && queue.length === 0 && !restart;
+  const settledWaiters = [];
+  // Resolves when the program has next dealt with every key given to it, at
+  // once if it has; what follows runs before the program goes on.
+  function whenSettled() {
+    return settled() ? Promise.resolve() : new Promise((resolve) => settledWaiters.push(resolve));
+  }
+
+  function wakeProgram() {
+    if (wake) { const w = wake; wake = null; w(); }
+  }
+
+  // Keys the browser keeps: function keys the editor does not read, and
+  // every combination with Ctrl or the system key (tabs, windows, copying).
+  function browserKeeps(e) {
+    if (e.ctrlKey || e.metaKey) return !/^Control/.test(e.code);
+    return e.code === 'F5' || e.code === 'F11' || e.code === 'F12';
+  }
+
+  function keyName(e) {
+    return e.code && e.code !== 'Unidentified' ? e.code : e.key;
+  }
+
+  function push(e, down) {
+    const flags = 1 | (down ? 2 : 0) | (e.repeat ? 4 : 0) | (e.shiftKey ? 8 : 0) | (e.ctrlKey ? 16 : 0) |
+      (e.altKey ? 32 : 0) | (e.getModifierState('CapsLock') ? 64 : 0) | (e.getModifierState('NumLock') ? 128 : 0);
+    queue.push({ name: keyName(e), flags });
+    wakeProgram();
+  }
+
+  // The editor has the keyboard while its screen or text has the focus, or
+  // nothing on the page has (the screen may just have given way to text).
+  const hasKeyboard = () => [canvas, text, document.body, null].includes(document.activeElement);
+  window.addEventListener('keydown', (e) => {
+    if (!hasKeyboard() || browserKeeps(e)) return;
+    e.preventDefault();
+    push(e, true);
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!hasKeyboard()) return;
+    if (!browserKeeps(e)) e.preventDefault();
+    push(e, false);
+  });
+  for (const element of [canvas, text]) {
+    element.addEventListener('blur', () => { queue.push({ name: '', flags: 1 | 256 }); wakeProgram(); });
+    element.addEventListener('mousedown', () => element.focus());
+  }
+
+  // --- The bell: a short square wave.
+  let audio = null;
+  function beep() {
+    state.beeps++;
+    try {
+      audio = audio || new AudioContext();
+      const osc = audio.createOscillator(), gain = audio.createGain(), t = audio.currentTime;
+      osc.type = 'square';
+      osc.frequency.value = 800;
+      gain.gain.setValueAtTime(0, t);
+      gain.gain.linearRampToValueAtTime(0.1, t + 0.002);
+      gain.gain.setValueAtTime(0.1, t + 0.098);
+      gain.gain.linearRampToValueAtTime(0, t + 0.1);
+      osc.connect(gain).connect(audio.destination);
+      osc.start(t);
+      osc.stop(t + 0.1);
+    } catch (error) {
+      // No audio on this page (no device, or not allowed yet): no sound.
+    }
+  }
+
+  // --- Game folders. `current` is the folder the editor runs in; `next`
+  // the one it starts in after a restart.
+  const demo = { path: '/demo', label: '데모 게임 / Demo game', kind: 'demo' };
+  let current = null, next = demo, serial = 0;
+
+  function readInto(path, name, bytes) {
+    Module.FS.writeFile(`${path}/${name}`, bytes);
+  }
+
+  function startOver(folder) {
+    next = folder;
+    restart = true;
+    wakeProgram();
+    folderLine.textContent = folder.label;
+    if (document.activeElement !== text) canvas.focus();
+  }
+
+  // A name the folder may hold: one file directly in it.
+  const plainName = (name) => name !== '' && name !== '.' && name !== '..' && !/[\/\\\0]/.test(name);
+
+  // A folder opened through the File System Access API: its files are read
+  // now and changed ones written back in place through `dir`.
+  async function openHandle(dir) {
+    const path = `/games/${++serial}`;
+    Module.FS.mkdirTree(path);
+    const seen = new Map();
+    for await (const entry of dir.values()) {
+      if (entry.kind !== 'file' || !plainName(entry.name)) continue;
+      const file = await entry.getFile();
+      readInto(path, entry.name, new Uint8Array(await file.arrayBuffer()));
+      seen.set(entry.name, { modified: file.lastModified, size: file.size });
+    }
+    startOver({ path, label: dir.name, kind: 'handle', dir, seen });
+    status('폴더를 열었습니다', 'folder opened');
+  }
+
+  // A folder picked with <input webkitdirectory>: its files (those directly
+  // in it) are read now; changed save files are offered as downloads.
+  async function openFiles(files) {
+    const path = `/games/${++serial}`;
+    Module.FS.mkdirTree(path);
+    let label = '';
+    for (const file of files) {
+      const parts = (file.webkitRelativePath || file.name).split('/');
+      if (parts.length > 2 || !plainName(parts[parts.length - 1])) continue;
+      if (parts.length === 2) label = parts[0];
+      readInto(path, parts[parts.length - 1], new Uint8Array(await file.arrayBuffer()));
+    }
+    startOver({ path, label: `${label} (내려받기 / downloads)`, kind: 'download' });
+    status('폴더를 열었습니다', 'folder opened');
+  }
+
+  openButton.addEventListener('click', async () => {
+    if (!window.showDirectoryPicker) { picker.click(); return; }
+    try {
+      await openHandle(await window.showDirectoryPicker({ mode: 'readwrite' }));
+    } catch (error) {
+      if (error.name !== 'AbortError') status('폴더를 열 수 없습니다', `cannot open the folder: ${error.message}`);
+    }
+  });
+  picker.addEventListener('change', () => { if (picker.files.length) openFiles(picker.files); });
+
+  async function writeInPlace(folder, name, bytes) {
+    const before = folder.seen.get(name);
+    let handle = null;
+    try {
+      handle = await folder.dir.getFileHandle(name);
+    } catch (error) {
+      if (error.name !== 'NotFoundError') throw error;
+    }
+    if (handle && before) {
+      const now = await handle.getFile();
+      if (now.lastModified !== before.modified || now.size !== before.size) {
+        status(`${name}: 디스크의 화일이 바뀌어 쓰지 않았습니다`, `${name} changed on disk since it was read; not written`);
+        return;
+      }
+    }
+    handle = handle || await folder.dir.getFileHandle(name, { create: true });
+    // The browser puts what a writable stream wrote in place when it is
+    // closed, all of it or nothing.
+    const writable = await handle.createWritable();
+    await writable.write(bytes);
+    await writable.close();
+    const file = await handle.getFile();
+    folder.seen.set(name, { modified: file.lastModified, size: file.size });
+    state.written.push(name);
+    status(`${name} 저장함`, `${name} saved`);
+  }
+
+  function download(name, bytes) {
+    // The backup copy stays the user's own file: only the changed file goes.
+    if (/\.bak$/i.test(name)) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    state.downloads.push(name);
+    status(`${name} 내려받기`, `${name} downloaded`);
+  }
+
+  // --- What the program calls (display/web_backend.cpp, app/zarnedit_web.cpp).
+  const page = {
+    draw(rgba) {
+      context.putImageData(new ImageData(rgba, 640, 480), 0, 0);
+      if (state.frames++ === 0) {
+        state.firstFrameMs = performance.now();
+        status('준비됨', 'ready');
+      }
+    },
+    nextEvent: () => queue.shift() || null,
+    waitForEvent(ms) {
+      if (queue.length || restart) return Promise.resolve();
+      return new Promise((resolve) => {
+        wake = resolve;
+        if (ms >= 0) setTimeout(wakeProgram, ms);
+      });
+    },
+    restartRequested: () => restart,
+    takeRestart() { restart = false; },
+    setWaiting(waiting) {
+      state.waiting = waiting;
+      if (settled()) settledWaiters.splice(0).forEach((resolve) => resolve());
+    },
+    showScreen(shown) {
+      const focused = hasKeyboard();
+      canvas.hidden = !shown;
+      text.hidden = shown;
+      if (shown) text.textContent = '';
+      if (focused) (shown ? canvas : text).focus();
+    },
+    beep,
+    writeText(bytes) { text.textContent += String.fromCharCode(...bytes); },
+    takeFolder() {
+      current = next;
+      state.ended = null;
+      text.textContent = '';
+      return current.path;
+    },
+    async writeBack(name, bytes) {
+      if (!plainName(name)) return;
+      try {
+        if (current.kind === 'handle') await writeInPlace(current, name, bytes);
+        if (current.kind === 'download') download(name, bytes);
+      } catch (error) {
+        status(`${name}: 저장하지 못했습니다`, `${name}: cannot write: ${error.message}`);
+      }
+    },
+    ended(code) {
+      state.ended = code;
+      status('편집기가 끝났습니다. 아무 키나 누르면 다시 시작합니다',
+             'the editor has ended; press any key to start it again');
+    },
+  };
+
+  window.Module = { page, canvas, print: (s) => console.log(s), printErr: (s) => console.warn(s) };
+  // For tests and for anyone scripting the page.
+  window.zarnedit = { state, queue, openHandle, openFiles, whenSettled };
+  canvas.focus();
+})();
