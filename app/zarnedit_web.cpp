@@ -6,10 +6,9 @@
 // download. When the editor ends, any key starts it again; opening another
 // folder starts it over on that one.
 #include <emscripten.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "editor/program.h"
 #include "storage/files.h"
 #include "storage/folder_changes.h"
+#include "storage/game_folder.h"
 
 // The folder the page has put the game in; from now on the page counts
 // changed files as that folder's.
@@ -29,6 +29,13 @@ EM_ASYNC_JS(void, zarn_page_write_back, (const char* name, const char* bytes, in
             { await Module.page.writeBack(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 
 EM_JS(void, zarn_page_ended, (int status), { Module.page.ended(status); });
+
+// Emscripten's C library declares copy_file_range but does not have it;
+// saving then copies through memory, as on any system without it.
+extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
+  errno = ENOSYS;
+  return -1;
+}
 
 namespace {
 
@@ -53,9 +60,8 @@ int main() {
   display::UseBackend(&backend);
   for (;;) {
     const std::string folder = PageFolder();
-    if (::chdir(folder.c_str()) != 0) {
-      const int error = errno;
-      core::Fail(storage::FailureCodeForErrno(error), folder + ": " + std::strerror(error));
+    if (const std::string reason = storage::UseGameFolder(folder); !reason.empty()) {
+      core::Fail(core::PathAccessError, folder + ": " + reason);
     }
     changes.emplace(folder);
     const int status = editor::RunProgram();

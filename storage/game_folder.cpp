@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -161,10 +163,15 @@ std::string ReadLink(int dir, const std::string& leaf) {
 }
 
 // A file system that holds no files of its own but views of the system.
-bool IsSystemView(int fd) {
+// Only Linux has them (the page's in-memory file system has none).
+bool IsSystemView([[maybe_unused]] int fd) {
+#ifdef __linux__
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || fs.f_type == DEBUGFS_MAGIC;
+#else
+  return false;
+#endif
 }
 
 UniqueFd OpenFolder(int dir, const std::string& leaf) {

@@ -115,11 +115,18 @@ FileVersion VersionOf(int fd) {
 void CopyContent(int from, int to, std::int64_t size) {
   std::int64_t data = 0;
   while (data < size) {
+#ifdef SEEK_DATA
     off_t start = ::lseek(from, static_cast<off_t>(data), SEEK_DATA);
     if (start < 0 && errno == ENXIO) break;           // only a hole up to the end
     if (start < 0) start = static_cast<off_t>(data);  // no hole support: copy everything
     off_t end = ::lseek(from, start, SEEK_HOLE);
     if (end < 0) end = static_cast<off_t>(size);
+#else
+    // A system without seeking to data and holes (the page's in-memory
+    // file system): everything is copied.
+    const off_t start = static_cast<off_t>(data);
+    const off_t end = static_cast<off_t>(size);
+#endif
     for (off_t in = start, out = start; in < end;) {
       const ssize_t copied = Checked(
           Kind::Copy, [&] { return ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - in), 0); });

@@ -34,7 +34,7 @@
   const queue = [];
   let wake = null;
   let restart = false;
-  const state = { waiting: false, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
+  const state = { waiting: false, pushed: 0, taken: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
 
   // The program has dealt with every key and waits for the next one.
   const settled = () => state.waiting && queue.length === 0 && !restart;
@@ -43,6 +43,20 @@
   // once if it has; what follows runs before the program goes on.
   function whenSettled() {
     return settled() ? Promise.resolve() : new Promise((resolve) => settledWaiters.push(resolve));
+  }
+  // The canvas as it is when the program first settles after taking `n`
+  // keyboard events in all, read at that moment (a cursor that blinks
+  // later does not show).
+  const captures = [];
+  function captureAfter(n) {
+    return new Promise((resolve) => captures.push({ n, resolve }));
+  }
+  function takeCaptures() {
+    for (let i = captures.length - 1; i >= 0; i--) {
+      if (state.taken < captures[i].n) continue;
+      captures[i].resolve(context.getImageData(0, 0, 640, 480).data);
+      captures.splice(i, 1);
+    }
   }
 
   function wakeProgram() {
@@ -64,6 +78,7 @@
     const flags = 1 | (down ? 2 : 0) | (e.repeat ? 4 : 0) | (e.shiftKey ? 8 : 0) | (e.ctrlKey ? 16 : 0) |
       (e.altKey ? 32 : 0) | (e.getModifierState('CapsLock') ? 64 : 0) | (e.getModifierState('NumLock') ? 128 : 0);
     queue.push({ name: keyName(e), flags });
+    state.pushed++;
     wakeProgram();
   }
 
@@ -81,7 +96,11 @@
     push(e, false);
   });
   for (const element of [canvas, text]) {
-    element.addEventListener('blur', () => { queue.push({ name: '', flags: 1 | 256 }); wakeProgram(); });
+    element.addEventListener('blur', () => {
+      queue.push({ name: '', flags: 1 | 256 });
+      state.pushed++;
+      wakeProgram();
+    });
     element.addEventListener('mousedown', () => element.focus());
   }
 
@@ -218,7 +237,12 @@
         status('준비됨', 'ready');
       }
     },
-    nextEvent: () => queue.shift() || null,
+    nextEvent() {
+      const event = queue.shift();
+      if (!event) return null;
+      state.taken++;
+      return event;
+    },
     waitForEvent(ms) {
       if (queue.length || restart) return Promise.resolve();
       return new Promise((resolve) => {
@@ -230,7 +254,9 @@
     takeRestart() { restart = false; },
     setWaiting(waiting) {
       state.waiting = waiting;
-      if (settled()) settledWaiters.splice(0).forEach((resolve) => resolve());
+      if (!settled()) return;
+      settledWaiters.splice(0).forEach((resolve) => resolve());
+      takeCaptures();
     },
     showScreen(shown) {
       const focused = hasKeyboard();
@@ -265,6 +291,6 @@
 
   window.Module = { page, canvas, print: (s) => console.log(s), printErr: (s) => console.warn(s) };
   // For tests and for anyone scripting the page.
-  window.zarnedit = { state, queue, openHandle, openFiles, whenSettled };
+  window.zarnedit = { state, queue, openHandle, openFiles, whenSettled, captureAfter };
   canvas.focus();
 })();

@@ -167,12 +167,14 @@ async function openPage() {
   return { page, cdp };
 }
 
-// Waits until the program has dealt with every key and reads the canvas at
-// that moment, as colour indices (255 for a colour outside the palette).
+// The canvas as colour indices (255 for a colour outside the palette), read
+// when the program has dealt with every key: at once if it has, or at the
+// moment it first settles after a capture armed with armCapture.
 async function settledFrame(page) {
   const base64 = await page.evaluate(async () => {
-    await zarnedit.whenSettled();
-    const rgba = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    const rgba = await (window.armedCapture ||
+      zarnedit.whenSettled().then(() => document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
+    window.armedCapture = null;
     const palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555,
       0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
     const index = new Map(palette.map((rgb, i) => [rgb, i]));
@@ -200,13 +202,25 @@ function sameFrame(actual, expected, what) {
   check(differ === 0 && actual.length === expected.length, `${what}: canvas equals the replay's frame${where}`);
 }
 
+// Asks the page for the frame of the moment the program settles after the
+// key about to be pressed with `held` modifiers (each key goes down and up).
+async function armCapture(page, held) {
+  await page.evaluate((events) => {
+    window.armedCapture = zarnedit.captureAfter(zarnedit.state.pushed + events);
+  }, 2 * (held.length + 1));
+}
+
+// Types the steps; the last key before a shot and the script's last key
+// arm a capture, so that settledFrame gives the frame they left.
 async function typeScript(page, cdp, steps, onShot) {
-  for (const step of steps) {
+  for (let i = 0; i < steps.length; i++) {
+    const step = steps[i];
     if (step.shot) {
       await onShot(step.shot, await settledFrame(page));
-    } else {
-      await press(cdp, step.keys[0], step.keys[1]);
+      continue;
     }
+    if (i + 1 === steps.length || steps[i + 1].shot) await armCapture(page, step.keys[0]);
+    await press(cdp, step.keys[0], step.keys[1]);
   }
 }
 
