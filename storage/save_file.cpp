@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/runtime.h"
 #include "storage/digest.h"
@@ -73,6 +75,25 @@ void Sync(int fd) {
   if (Checked(Kind::Sync, [&] { return ::fsync(fd); }) != 0) throw std::system_error(errno, std::generic_category());
 }
 
+// The next stretch of data of a file of `size` bytes at or after offset
+// `from`, as [start, end); none when only a hole is left. Where the system
+// cannot seek to data and holes (the page's in-memory file system) the
+// rest of the file is one stretch.
+std::optional<std::pair<off_t, off_t>> DataStretch(int fd, std::int64_t from, std::int64_t size) {
+  off_t start = static_cast<off_t>(from);
+  off_t end = static_cast<off_t>(size);
+#ifdef SEEK_DATA
+  start = ::lseek(fd, static_cast<off_t>(from), SEEK_DATA);
+  if (start < 0 && errno == ENXIO) return std::nullopt;
+  if (start < 0) start = static_cast<off_t>(from);
+  end = ::lseek(fd, start, SEEK_HOLE);
+  if (end < 0 || end > size) end = static_cast<off_t>(size);
+#else
+  (void)fd;
+#endif
+  return std::pair{start, end};
+}
+
 FileVersion VersionOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category());
@@ -87,11 +108,9 @@ FileVersion VersionOf(int fd) {
   Digest digest;
   std::string chunk(ChunkSize, '\0');
   for (std::int64_t data = 0; data < st.st_size;) {
-    off_t start = ::lseek(fd, static_cast<off_t>(data), SEEK_DATA);
-    if (start < 0 && errno == ENXIO) break;
-    if (start < 0) start = static_cast<off_t>(data);
-    off_t end = ::lseek(fd, start, SEEK_HOLE);
-    if (end < 0 || end > st.st_size) end = static_cast<off_t>(st.st_size);
+    const auto stretch = DataStretch(fd, data, st.st_size);
+    if (!stretch) break;
+    const off_t start = stretch->first, end = stretch->second;
     const std::int64_t at = start;
     digest.Add(reinterpret_cast<const char*>(&at), sizeof at);
     for (off_t offset = start; offset < end;) {
@@ -115,18 +134,9 @@ FileVersion VersionOf(int fd) {
 void CopyContent(int from, int to, std::int64_t size) {
   std::int64_t data = 0;
   while (data < size) {
-#ifdef SEEK_DATA
-    off_t start = ::lseek(from, static_cast<off_t>(data), SEEK_DATA);
-    if (start < 0 && errno == ENXIO) break;           // only a hole up to the end
-    if (start < 0) start = static_cast<off_t>(data);  // no hole support: copy everything
-    off_t end = ::lseek(from, start, SEEK_HOLE);
-    if (end < 0) end = static_cast<off_t>(size);
-#else
-    // A system without seeking to data and holes (the page's in-memory
-    // file system): everything is copied.
-    const off_t start = static_cast<off_t>(data);
-    const off_t end = static_cast<off_t>(size);
-#endif
+    const auto stretch = DataStretch(from, data, size);
+    if (!stretch) break;
+    const off_t start = stretch->first, end = stretch->second;
     for (off_t in = start, out = start; in < end;) {
       const ssize_t copied = Checked(
           Kind::Copy, [&] { return ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - in), 0); });
