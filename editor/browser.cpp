@@ -119,9 +119,24 @@ std::string MaximumText(int entry) {
 // A number in decimal with a blank where a minus sign would stand.
 std::string SignedText(std::int32_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
+// The detail's lines are put together in one buffer kept from key to key,
+// so that redrawing the detail allocates nothing once the buffer has grown.
+std::string detailLine;
+
+template <class... Pieces>
+std::string_view Line(const Pieces&... pieces) {
+  detailLine.clear();
+  (detailLine.append(pieces), ...);
+  return detailLine;
+}
+
+// The blanks that clear the value line.
+constexpr std::string_view BlankValueLine = "                                      ";
+static_assert(BlankValueLine.size() == ValueLineWidth);
+
 // A value between brackets on the value line: "[" at column 39, the value
 // in yellow from column 40, "]" at `closeColumn`.
-void PrintBracketed(const std::string& value, int closeColumn) {
+void PrintBracketed(std::string_view value, int closeColumn) {
   widgets::PrintAt(11, 39, White, Brown, "[");
   widgets::PrintAt(11, closeColumn, White, Brown, "]");
   widgets::PrintAt(11, 40, Yellow, Brown, value);
@@ -130,24 +145,24 @@ void PrintBracketed(const std::string& value, int closeColumn) {
 void DrawDetail(int slot) {
   const int entry = CurrentEntry;
   hantext::SetOpaqueBackground(1);
-  widgets::PrintAt(11, 39, Yellow, Brown, std::string(ValueLineWidth, ' '));
+  widgets::PrintAt(11, 39, Yellow, Brown, BlankValueLine);
 
   // The save name is cut in whole characters to the panel's inside
   // (columns 39..76), so a long one never reaches the list or the frame.
-  const std::string label = "SAVE FILE : ";
+  constexpr std::string_view label = "SAVE FILE : ";
   widgets::PrintAt(7, 39, White, Brown,
-                   label + std::string(hantext::CutToCharacters(SaveName(slot), ValueLineWidth - label.size())));
+                   Line(label, hantext::CutToCharacters(SaveName(slot), ValueLineWidth - label.size())));
   const std::string tag = std::string(EntryWord) + EntryTag(EntryName(entry).str(), TagLimit);
-  hantext::PrintText(tag + std::string(KindOf) + std::string(KindLabel(EntryKind(entry))));
-  hantext::PrintText(tag + std::string(MaximumOf) + MaximumText(entry));
-  hantext::PrintText(tag + std::string(CurrentOf));
+  hantext::PrintText(Line(tag, KindOf, KindLabel(EntryKind(entry))));
+  hantext::PrintText(Line(tag, MaximumOf, MaximumText(entry)));
+  hantext::PrintText(Line(tag, CurrentOf));
 
   switch (EntryKind(entry)) {
     case KindNumber:
       widgets::PrintAt(10, 65, Yellow, Brown, SignedText(NumberValue(entry)));
       break;
     case KindString: {
-      const std::string shown(hantext::CutToCharacters(ValueText(entry), ValueLineWidth - 2));
+      const std::string_view shown = hantext::CutToCharacters(ValueText(entry), ValueLineWidth - 2);
       PrintBracketed(shown, 40 + static_cast<int>(shown.size()));
       break;
     }

@@ -12,10 +12,24 @@ namespace {
 
 Composition composition = EmptyComposition;
 std::string pendingOutput;
-// history[0] is the top.
-std::array<std::string, HistorySize> history = {std::string(BlankMarker), std::string(BlankMarker),
-                                                std::string(BlankMarker), std::string(BlankMarker),
-                                                std::string(BlankMarker)};
+
+// One History entry: every entry is a two-byte code or the blank marker.
+using HistoryEntry = std::array<char, 2>;
+constexpr HistoryEntry BlankEntry = {' ', ' '};
+
+// History as a ring: history[top] is the top, the entries after it (going
+// round) are older. Pushing and popping move `top` instead of the entries.
+std::array<HistoryEntry, HistorySize> history = {BlankEntry, BlankEntry, BlankEntry, BlankEntry, BlankEntry};
+std::size_t top = 0;
+
+HistoryEntry ToEntry(std::string_view code) {
+  HistoryEntry entry = BlankEntry;
+  std::copy_n(code.begin(), std::min(code.size(), entry.size()), entry.begin());
+  return entry;
+}
+
+std::string_view View(const HistoryEntry& entry) { return {entry.data(), entry.size()}; }
+
 std::int16_t inputMode = -1;
 
 constexpr std::int16_t NoInitial = 1;
@@ -109,7 +123,8 @@ LetterStep AddVowel(std::int16_t v) {
 
 void LoadHangulTables() {
   pendingOutput.clear();
-  history.fill(std::string(BlankMarker));
+  history.fill(BlankEntry);
+  top = 0;
 }
 
 std::int16_t InputMode() { return inputMode; }
@@ -135,18 +150,20 @@ void DecodeSyllable(std::string_view code) {
 void ResetComposition() { composition = EmptyComposition; }
 
 void PushHistory(std::string_view entry) {
-  std::move_backward(history.begin(), history.end() - 1, history.end());
-  history.front() = entry;
+  // The oldest entry's place becomes the new top.
+  top = (top + HistorySize - 1) % HistorySize;
+  history[top] = ToEntry(entry);
 }
 
-std::string PopHistory() {
-  std::move(history.begin() + 1, history.end(), history.begin());
-  history.back() = BlankMarker;
-  return history.front();
+std::string_view PopHistory() {
+  // The top's place becomes the oldest entry, a blank marker.
+  history[top] = BlankEntry;
+  top = (top + 1) % HistorySize;
+  return View(history[top]);
 }
 
-const std::string& HistoryTop() { return history.front(); }
-void ReplaceHistoryTop(std::string_view entry) { history.front() = entry; }
+std::string_view HistoryTop() { return View(history[top]); }
+void ReplaceHistoryTop(std::string_view entry) { history[top] = ToEntry(entry); }
 
 std::string TakePendingOutput() { return std::exchange(pendingOutput, {}); }
 

@@ -40,12 +40,13 @@ std::string EncodeSyllable();
 void DecodeSyllable(std::string_view code);
 void ResetComposition();
 
-// History: PushHistory makes `entry` the top, losing the oldest entry;
-// PopHistory drops the top, refills the bottom with a blank marker and
-// returns the new top.
+// History: PushHistory makes `entry` (two bytes) the top, losing the
+// oldest entry; PopHistory drops the top, refills the bottom with a blank
+// marker and returns the new top. The views stay valid until History
+// changes again.
 void PushHistory(std::string_view entry);
-std::string PopHistory();
-const std::string& HistoryTop();
+std::string_view PopHistory();
+std::string_view HistoryTop();
 void ReplaceHistoryTop(std::string_view entry);
 
 // Takes the held-back key or syllable ("" when there is none).

@@ -15,6 +15,9 @@ using hantext::IsLeadByte;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Whether the key is the one-byte key `one`, compared without a call.
+bool Is(const std::string& key, const std::string& one) { return key.size() == 1 && key.front() == one.front(); }
+
 // Both cells of a syllable at the cursor lie inside the field.
 bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
   return cursorColumn < fieldColumn + maxLength - 1;
@@ -23,7 +26,7 @@ bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
 // Takes back the last key stroke of the syllable under composition.
 void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  std::string previous = PopHistory();
+  std::string previous(PopHistory());
   DecodeSyllable(previous);
   // A blank marker prints two blanks where the syllable stood.
   const bool drawn = DrawComposition(fg, bg, maxLength, previous, row, cursorColumn, fieldColumn);
@@ -68,11 +71,11 @@ std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
   if (key.empty()) return key;
   const char first = key.front();
 
-  if (key == display::keys::Enter) {
+  if (Is(key, display::keys::Enter)) {
     PushHistory(BlankMarker);
     return PassKey(std::move(key));
   }
-  if (key == display::keys::Backspace) {
+  if (Is(key, display::keys::Backspace)) {
     if (HistoryTop() == BlankMarker) return key;
     TakeBackStroke(fg, bg, maxLength, row, cursorColumn, fieldColumn);
     return {};

@@ -3,12 +3,19 @@
 // detail redrawn), the same with a one-row scroll of the list, and a
 // wrap-around (the whole list and the detail redrawn). Each run is one
 // BrowseEntries call over 1000 keys, so the first drawing of its panels is
-// spread over them.
+// spread over them. The anchor is a copy of a whole 640 x 480 screen; the
+// ratios to it are printed at the end. allocations_per_key counts what the
+// browser allocates per key once it runs (from the tenth key on).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
@@ -33,21 +40,48 @@ void DefineEntries(int count) {
   }
 }
 
+// The headless backend, noting the allocation count at every key the
+// program waits for from the tenth on.
+class CountingBackend : public display::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  display::KeyPress WaitKey() override {
+    if (++keys_ == Warmup) first_ = allocations::Count();
+    last_ = allocations::Count();
+    return HeadlessBackend::WaitKey();
+  }
+  long KeysCounted() const { return keys_ > Warmup ? keys_ - Warmup : 0; }
+  long Allocations() const { return last_ - first_; }
+
+ private:
+  static constexpr long Warmup = 10;
+  long keys_ = 0, first_ = 0, last_ = 0;
+};
+
 // Runs the browser over `keys` (ending with P) once per iteration.
 void RunKeys(benchmark::State& state, const std::string& keys) {
   const std::vector<display::ScriptStep> script = display::ParseScript(keys + " \"P\"", "benchmark keys");
+  std::optional<CountingBackend> backend;
+  long allocated = 0, counted = 0;
   for (auto _ : state) {
-    display::HeadlessBackend backend(script);
-    display::UseBackend(&backend);
+    state.PauseTiming();
+    backend.reset();
+    backend.emplace(script);
+    display::UseBackend(&*backend);
     display::SetGraphicsMode();
     hantext::ResetTextState();
+    state.ResumeTiming();
     editor::BrowseEntries(1);
     benchmark::DoNotOptimize(display::Pixels()[300 * 640 + 300]);
+    allocated += backend->Allocations();
+    counted += backend->KeysCounted();
   }
   display::SetTextMode();
   display::UseBackend(nullptr);
+  backend.reset();
   state.counters["per_key"] =
       benchmark::Counter(KeysPerRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["allocations_per_key"] = counted > 0 ? static_cast<double>(allocated) / counted : 0.0;
 }
 
 std::string Repeat(const std::string& keys, int times) {
@@ -82,6 +116,55 @@ void BM_FullListRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullListRedraw)->Unit(benchmark::kMicrosecond);
 
+// The anchor: one copy of a whole screen of pixels.
+void BM_ScreenCopy(benchmark::State& state) {
+  std::vector<std::uint8_t> from(display::ScreenPixels, 3), to(display::ScreenPixels);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(from.data());
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_key"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// Prints the runs as usual, then each key's time as a multiple of one
+// screen copy in the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (auto it = run.counters.find("per_key"); it != run.counters.end()) {
+        perKey_[run.benchmark_name()] = it->second.value;
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    const auto copy = perKey_.find("BM_ScreenCopy");
+    if (copy == perKey_.end()) return;
+    std::printf("\nper key, beside one copy of a 640 x 480 screen (%.2f us)\n", copy->second * 1e6);
+    for (const auto& [name, seconds] : perKey_) {
+      if (name != copy->first) {
+        std::printf("%-24s %7.2f us  %5.2f x the screen copy\n", name.c_str(), seconds * 1e6, seconds / copy->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> perKey_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "allocation_counter.h"
 #include "display/headless.h"
 #include "htget/automaton.h"
 #include "htget/compose.h"
@@ -63,18 +65,27 @@ void ComposeStep(benchmark::State& state) {
 BENCHMARK(ComposeStep)->Unit(benchmark::kMillisecond);
 
 // The whole ComposeKey: keyboard poll, transitions and drawing into the
-// headless screen.
+// headless screen. Setting up and tearing down the script's backend is left
+// out of the time; allocations_per_stroke counts what the calls allocate.
 void ComposeKey(benchmark::State& state) {
   const std::vector<display::ScriptStep> script = twoset::TypingScript(Words());
+  std::optional<display::HeadlessBackend> backend;
+  long allocated = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    display::HeadlessBackend backend(script);
-    display::UseBackend(&backend);
+    backend.reset();
+    backend.emplace(script);
+    display::UseBackend(&*backend);
     twoset::PrepareComposeKey();
     state.ResumeTiming();
-    for (std::size_t i = 0; i < Words().size(); ++i) benchmark::DoNotOptimize(twoset::ComposeTypedWord());
+    const long before = allocations::Count();
+    for (std::size_t i = 0; i < script.size(); ++i) benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+    allocated += allocations::Count() - before;
   }
+  backend.reset();
   state.SetItemsProcessed(state.iterations() * Strokes());
+  state.counters["allocations_per_stroke"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations() * Strokes());
 }
 BENCHMARK(ComposeKey)->Unit(benchmark::kMillisecond);
 

@@ -2,25 +2,8 @@
 // A ComposeKey call that finds no key allocates nothing and draws nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "compose_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Kept out of line so that the compiler does not pair a new expression
-// with the free inside.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace htget_test {
 namespace {
@@ -33,12 +16,12 @@ TEST_F(ComposeTest, IdlePollAllocatesAndDrawsNothing) {
   for (const Case& c : {Case{"wait:1000", 0}, Case{"\"gk\" wait:1000", 2}}) {
     Keys(c.script);
     for (int i = 0; i < c.keysBefore; ++i) Compose();
-    const long before = allocations;
+    const long before = allocations::Count();
     const std::uint64_t frame = display::FrameVersion();
     for (int i = 0; i < 1000; ++i) EXPECT_EQ(Compose(), "");
-    EXPECT_EQ(allocations - before, 0) << c.script;
+    EXPECT_EQ(allocations::Count() - before, 0) << c.script;
     delete new std::string(64, 'x');
-    EXPECT_GT(allocations - before, 0) << "the count works";
+    EXPECT_GT(allocations::Count() - before, 0) << "the count works";
     EXPECT_EQ(display::FrameVersion(), frame) << c.script;
   }
 }
