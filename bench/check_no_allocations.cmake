@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# cmake -DBENCH=program -DFILTER=regex -DOUT=file.json -P check_no_allocations.cmake
+# Runs the benchmarks of BENCH that FILTER selects, briefly, and fails
+# unless each reports its allocations_per_... counters and all are 0.
+execute_process(COMMAND ${BENCH} --benchmark_filter=${FILTER} --benchmark_min_time=0.01
+                        --benchmark_out=${OUT} --benchmark_out_format=json
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${BENCH} failed: ${status}")
+endif()
+file(READ ${OUT} json)
+string(JSON runs LENGTH "${json}" benchmarks)
+if(runs EQUAL 0)
+  message(FATAL_ERROR "${BENCH}: no benchmark matches ${FILTER}")
+endif()
+math(EXPR last_run "${runs} - 1")
+foreach(i RANGE ${last_run})
+  string(JSON name GET "${json}" benchmarks ${i} name)
+  string(JSON fields LENGTH "${json}" benchmarks ${i})
+  math(EXPR last_field "${fields} - 1")
+  set(counted FALSE)
+  foreach(f RANGE ${last_field})
+    string(JSON field MEMBER "${json}" benchmarks ${i} ${f})
+    if(field MATCHES "^allocations_per_")
+      set(counted TRUE)
+      string(JSON value GET "${json}" benchmarks ${i} ${field})
+      if(NOT value MATCHES "^0(\\.0*)?([eE][-+]?[0-9]+)?$")
+        message(SEND_ERROR "${name}: ${field} is ${value}, want 0")
+      else()
+        message(STATUS "${name}: ${field} = ${value}")
+      endif()
+    endif()
+  endforeach()
+  if(NOT counted)
+    message(SEND_ERROR "${name} reports no allocations_per_... counter")
+  endif()
+endforeach()
