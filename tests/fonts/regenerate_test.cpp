@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "fonts/fonts.h"
+#include "hantext/glyph.h"
+#include "tools/fontgen/jamo_fit.h"
+#include "tools/fontgen/unifont.h"
 
 namespace {
 
@@ -72,6 +80,70 @@ TEST_F(Generator, MalformedCountsAreReportedByLine) {
     const std::vector<char> text = ReadAll(err);
     EXPECT_NE(std::string(text.begin(), text.end()).find("bad.txt:3:"), std::string::npos);
   }
+}
+
+// The committed font is one solution of the bound's integer program: with
+// its pixels and z = 1 for its exact syllables every constraint holds, and
+// the objective is the occurrences it draws exactly. A model that left out
+// a glyph's pixels, or mixed up which glyphs a syllable uses, fails here.
+TEST_F(Generator, BoundModelAdmitsTheCommittedFont) {
+  const auto lp = dir_ / "bound.lp";
+  ASSERT_EQ(Run("--bound-model " + lp.string()), 0);
+  std::ifstream in(lp);
+  const auto font = fonts::JamoFont();
+  const auto value = [&](const std::string& name, const std::set<long>& exact) -> long {
+    if (name[0] == 'z') return exact.count(std::stol(name.substr(1)));
+    int g, r, c;
+    EXPECT_EQ(std::sscanf(name.c_str(), "x%d_%d_%d", &g, &r, &c), 3) << name;
+    return (font[32 * g + 2 * r + c / 8] >> (7 - c % 8)) & 1;
+  };
+  std::string line, objective;
+  std::getline(in, line);
+  ASSERT_EQ(line, "Maximize");
+  std::getline(in, objective);
+  // Exact syllables: every syllable named in the objective whose composed
+  // glyph is Unifont's.
+  const fontgen::Unifont unifont = fontgen::ReadUnifont(kUnifont);
+  std::set<long> exact;
+  long total = 0, drawn = 0;
+  std::istringstream terms(objective.substr(objective.find(':') + 1));
+  for (std::string plus, weight, z; terms >> plus >> weight >> z;) {
+    const int s = std::stoi(z.substr(1));
+    hantext::Glyph g{};
+    hantext::ComposeGlyph(fontgen::SyllableJohab(s), g);
+    total += std::stol(weight);
+    if (g.rows == fontgen::SyllableTarget(unifont, s).rows) {
+      exact.insert(s);
+      drawn += std::stol(weight);
+    }
+  }
+  EXPECT_EQ(total, 334555);
+  std::getline(in, line);
+  ASSERT_EQ(line, "Subject To");
+  int constraints = 0;
+  while (std::getline(in, line) && line != "Binary") {
+    std::istringstream row(line);
+    std::string label, name;
+    row >> label;
+    long sum = 0;
+    for (int k = 1; row >> name;) {
+      if (name == "+" || name == "-") {
+        k = name == "+" ? 1 : -1;
+        continue;
+      }
+      if (name == "<=" || name == "=") {
+        long bound;
+        row >> bound;
+        EXPECT_TRUE(name == "=" ? sum == bound : sum <= bound) << line;
+        break;
+      }
+      sum += k * value(name, exact);
+      k = 1;
+    }
+    ++constraints;
+  }
+  EXPECT_GT(constraints, 100000);
+  EXPECT_GT(drawn, 0.89 * total);
 }
 
 TEST_F(Generator, SheetIsAPngOfAllSyllables) {

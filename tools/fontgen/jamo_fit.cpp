@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace fontgen {
@@ -276,6 +279,48 @@ class Fitter {
     }
   }
 
+  // The integer program of the exactness bound, in CPLEX LP format: a
+  // binary x<g>_<r>_<c> for every pixel a glyph may draw and a binary z<s>
+  // for every counted syllable, which can be 1 only when every pixel of s
+  // comes out right; the objective is the counted occurrences drawn exactly.
+  void WriteExactnessModel(std::ostream& out, const SyllableCounts& counts) const {
+    std::set<std::string> pixels;
+    std::ostringstream rows;
+    int k = 0;
+    for (int s = 0; s < SyllableCount; ++s) {
+      if (counts[s] == 0) continue;
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          const std::uint16_t bit = static_cast<std::uint16_t>(0x8000u >> c);
+          std::vector<std::string> drawers;
+          for (int g : uses_[s]) {
+            if (g != kNoGlyph && (allowed_[g][r] & bit)) {
+              drawers.push_back("x" + std::to_string(g) + "_" + std::to_string(r) + "_" + std::to_string(c));
+            }
+          }
+          pixels.insert(drawers.begin(), drawers.end());
+          if (target_[s][r] & bit) {
+            rows << " c" << k++ << ": z" << s;
+            for (const std::string& x : drawers) rows << " - " << x;
+            rows << (drawers.empty() ? " = 0\n" : " <= 0\n");
+          } else {
+            for (const std::string& x : drawers) rows << " c" << k++ << ": z" << s << " + " << x << " <= 1\n";
+          }
+        }
+      }
+    }
+    out << "Maximize\n obj:";
+    for (int s = 0; s < SyllableCount; ++s) {
+      if (counts[s] > 0) out << " + " << counts[s] << " z" << s;
+    }
+    out << "\nSubject To\n" << rows.str() << "Binary\n";
+    for (const std::string& x : pixels) out << " " << x << "\n";
+    for (int s = 0; s < SyllableCount; ++s) {
+      if (counts[s] > 0) out << " z" << s << "\n";
+    }
+    out << "End\n";
+  }
+
   hantext::Glyph Compose(int s) const {
     hantext::Glyph out{};
     for (int g : uses_[s]) {
@@ -516,6 +561,10 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, c
   fitter.Canonicalise();
   report("jamo font");
   return fitter.Bytes();
+}
+
+void WriteExactnessModel(std::ostream& out, const Unifont& font, const SyllableCounts& counts) {
+  Fitter(font, counts).WriteExactnessModel(out, counts);
 }
 
 }  // namespace fontgen

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "fonts/fonts.h"
@@ -71,5 +72,12 @@ bool FinalArea(int set, int r, int c);
 // the selection rules of hantext::SelectJamoGlyphs, each syllable weighted
 // by its count plus a floor.
 std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, const SyllableCounts& counts);
+
+// Writes an integer program (CPLEX LP format, for a solver such as cbc)
+// whose optimum is the most counted occurrences that any font keeping to the
+// areas and the selection rules can draw exactly: a binary variable
+// x<glyph>_<row>_<column> for each pixel a glyph may draw and z<syllable> for
+// each counted syllable, 1 only when all its pixels come out right.
+void WriteExactnessModel(std::ostream& out, const Unifont& font, const SyllableCounts& counts);
 
 }  // namespace fontgen

@@ -14,6 +14,10 @@
 //       the fit of the built-in jamo font.
 //   zarn-fontgen [--dictionary FILE.dic] --count-syllables FILE
 //       writes the counts table from a hunspell dictionary's words.
+//   zarn-fontgen [--unifont FILE] [--counts FILE] --bound-model FILE.lp
+//       writes the integer program whose optimum bounds how many counted
+//       occurrences any jamo font with clean glyphs can draw exactly (solve
+//       it with, for example, `cbc FILE.lp solve solu FILE.sol`).
 //   zarn-fontgen --version
 #include <cstdio>
 #include <exception>
@@ -66,7 +70,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: zarn-fontgen [--unifont FILE] [--counts FILE] OUTDIR\n"
                "       zarn-fontgen [--unifont FILE] [--counts FILE] --sheet FILE.png\n"
-               "       zarn-fontgen [--dictionary FILE.dic] --count-syllables FILE\n");
+               "       zarn-fontgen [--dictionary FILE.dic] --count-syllables FILE\n"
+               "       zarn-fontgen [--unifont FILE] [--counts FILE] --bound-model FILE.lp\n");
   return 2;
 }
 
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   std::string unifont = kDefaultUnifont;
   std::string counts = ZARN_SYLLABLE_COUNTS;
   std::string dictionary = kDefaultDictionary;
-  std::string sheet, countOut, outDir;
+  std::string sheet, countOut, model, outDir;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     std::string* value = arg == "--unifont"           ? &unifont
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
                          : arg == "--dictionary"      ? &dictionary
                          : arg == "--sheet"           ? &sheet
                          : arg == "--count-syllables" ? &countOut
+                         : arg == "--bound-model"     ? &model
                                                       : nullptr;
     if (value && k + 1 < argc) {
       *value = argv[++k];
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (!sheet.empty() + !countOut.empty() + !outDir.empty() != 1) return Usage();
+  if (!sheet.empty() + !countOut.empty() + !model.empty() + !outDir.empty() != 1) return Usage();
   try {
     if (!countOut.empty()) {
       fontgen::WriteSyllableCounts(countOut, fontgen::CountDictionarySyllables(dictionary),
@@ -103,7 +109,12 @@ int main(int argc, char** argv) {
     }
     const fontgen::Unifont font = fontgen::ReadUnifont(unifont);
     const fontgen::SyllableCounts table = fontgen::ReadSyllableCounts(counts);
-    if (sheet.empty()) {
+    if (!model.empty()) {
+      std::ofstream out(model);
+      fontgen::WriteExactnessModel(out, font, table);
+      out.close();
+      if (!out) throw std::runtime_error(model + ": cannot write");
+    } else if (sheet.empty()) {
       WriteFonts(font, table, outDir);
     } else {
       DrawSheet(font, table, sheet);
