@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -12,9 +14,9 @@
 // The page side of the backend: `Module.page`, which the page's script sets
 // up before the program starts (web/page.js).
 
-// Draws 640 x 480 RGBA pixels into the canvas.
-EM_JS(void, zarn_page_draw, (const void* rgba, int bytes),
-      { Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, bytes)); });
+// Draws the rectangle (x, y, w, h) of 640 x 480 RGBA pixels into the canvas.
+EM_JS(void, zarn_page_draw, (const void* rgba, int x, int y, int w, int h),
+      { Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), x, y, w, h); });
 
 // Takes the oldest keyboard event from the page's queue. Returns 0 when
 // there is none, else flags (see EventFlag) with the event's key name
@@ -53,11 +55,12 @@ enum EventFlag : int {
   EventReset = 1 << 8,  // the canvas lost the keyboard
 };
 
-// Polls that find no key yield to the browser every tenth time, for 30 ms
-// or until a key comes: 3 ms a poll on average, as the window backend
-// waits, so that the line editor's cursor phase of 200 polls lasts as long
-// as on the desktop, with a tenth of the wake-ups (each one unwinds and
-// rewinds the program's stack).
+// What one poll that finds no key stands for, as in the window backend: a
+// timed wait of n polls (BeginTimedWait) lasts n times as long.
+constexpr double PollMs = 3;
+// Polls outside a timed wait yield to the browser every tenth time, for
+// 30 ms or until a key comes: 3 ms a poll on average, with a tenth of the
+// wake-ups (each one unwinds and rewinds the program's stack).
 constexpr int PollsPerYield = 10;
 constexpr int YieldMs = 30;
 
@@ -90,13 +93,21 @@ void WebBackend::CloseScreen() {
   zarn_page_show_screen(0);
 }
 
+// Sends the pixels changed since the last present to the canvas, and only
+// those; the whole screen after it was opened.
 void WebBackend::PresentIfChanged() {
   if (!open_ || (!mustPresent_ && shownVersion_ == FrameVersion())) return;
-  const std::uint8_t* source = Pixels();
-  for (std::uint32_t& pixel : rgba_) pixel = Rgba(Palette[*source++ & 15]);
-  zarn_page_draw(rgba_.data(), static_cast<int>(rgba_.size() * sizeof rgba_[0]));
+  Rect r = TakeChangedRect();
+  if (mustPresent_) r = {0, 0, ScreenWidth - 1, ScreenHeight - 1};
   shownVersion_ = FrameVersion();
   mustPresent_ = false;
+  if (r.Empty()) return;
+  const std::uint8_t* pixels = Pixels();
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * ScreenWidth;
+    for (int x = r.x1; x <= r.x2; ++x) rgba_[row + x] = Rgba(Palette[pixels[row + x] & 15]);
+  }
+  zarn_page_draw(rgba_.data(), r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
 }
 
 std::optional<KeyPress> WebBackend::TakeKey() {
@@ -151,17 +162,37 @@ bool WebBackend::TakeRestartRequest() {
   return true;
 }
 
+void WebBackend::BeginTimedWait(long polls) {
+  waitPolls_ = std::max(polls, 0L);
+  waitEnd_ = emscripten_get_now() + PollMs * static_cast<double>(waitPolls_);
+}
+
 std::optional<KeyPress> WebBackend::PollKey() {
   EndIfRestartRequested();
-  if (auto key = TakeKey()) {
-    idlePolls_ = 0;
-    return key;
+  std::optional<KeyPress> key = TakeKey();
+  if (!key && waitPolls_ > 0) {
+    // One wait for the whole phase: until it is over or a key comes, then
+    // the phase's remaining polls at once.
+    --waitPolls_;
+    Settle();
+    const double left = waitEnd_ - emscripten_get_now();
+    if (left > 0) {
+      zarn_page_wait(static_cast<int>(std::ceil(left)));
+      EndIfRestartRequested();
+      key = TakeKey();
+    }
+  } else if (!key) {
+    Settle();
+    if (++idlePolls_ % PollsPerYield != 0) return std::nullopt;
+    zarn_page_wait(YieldMs);
+    EndIfRestartRequested();
+    key = TakeKey();
   }
-  Settle();
-  if (++idlePolls_ % PollsPerYield != 0) return std::nullopt;
-  zarn_page_wait(YieldMs);
-  EndIfRestartRequested();
-  return TakeKey();
+  if (key) {
+    waitPolls_ = 0;
+    idlePolls_ = 0;
+  }
+  return key;
 }
 
 KeyPress WebBackend::WaitKey() {

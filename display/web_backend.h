@@ -24,8 +24,11 @@ class WebBackend : public Backend {
   void OpenScreen() override;
   void CloseScreen() override;
   // Presents the frame when it changed and no key is waiting; every tenth
-  // such poll yields to the browser for 30 ms or until a key comes.
+  // such poll yields to the browser for 30 ms or until a key comes. In a
+  // timed wait the first such poll yields until the wait is over (3 ms a
+  // poll) or a key comes, and the rest return at once.
   std::optional<KeyPress> PollKey() override;
+  void BeginTimedWait(long polls) override;
   // Presents and yields until a key comes.
   KeyPress WaitKey() override;
   void Beep() override;
@@ -48,6 +51,8 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool settled_ = false;
   long idlePolls_ = 0;
+  long waitPolls_ = 0;  // polls left in the timed wait
+  double waitEnd_ = 0;  // when it is over, in emscripten_get_now() milliseconds
   std::uint64_t shownVersion_ = 0;
   bool mustPresent_ = true;
   std::vector<std::uint32_t> rgba_;

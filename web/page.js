@@ -230,8 +230,8 @@
 
   // --- What the program calls (display/web_backend.cpp, app/zarnedit_web.cpp).
   const page = {
-    draw(rgba) {
-      context.putImageData(new ImageData(rgba, 640, 480), 0, 0);
+    draw(rgba, x, y, w, h) {
+      context.putImageData(new ImageData(rgba, 640, 480), 0, 0, x, y, w, h);
       if (state.frames++ === 0) {
         state.firstFrameMs = performance.now();
         status('준비됨', 'ready');
