@@ -20,6 +20,8 @@ Rect changed;
 bool graphics = false;
 Backend* backend = nullptr;
 std::uint8_t lastShift = 0;
+// What the text mode shows: everything written since it was last entered.
+std::string textScreen;
 
 Backend& Current() {
   if (backend == nullptr) {
@@ -92,6 +94,7 @@ void SetGraphicsMode() {
 void SetTextMode() {
   if (graphics) Current().CloseScreen();
   graphics = false;
+  textScreen.clear();
 }
 
 bool InGraphicsMode() { return graphics; }
@@ -298,7 +301,12 @@ void PrintTextLine(std::string_view text) {
   WriteText("\n");
 }
 
-void WriteText(std::string_view text) { Current().WriteText(text); }
+void WriteText(std::string_view text) {
+  Current().WriteText(text);
+  textScreen += text;
+}
+
+const std::string& TextScreen() { return textScreen; }
 
 void WriteNumberLine(long value) {
   std::string line = value < 0 ? "-" : " ";

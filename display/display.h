@@ -22,6 +22,7 @@ inline constexpr std::uint32_t Palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00
 
 // Modes. The graphics screen starts with every pixel 0.
 void SetGraphicsMode();
+// Text mode starts with an empty screen.
 void SetTextMode();
 bool InGraphicsMode();
 
@@ -92,6 +93,9 @@ void SetWindowIconPng(std::span<const std::uint8_t> png);
 // Plain text output.
 void PrintTextLine(std::string_view text);
 void WriteText(std::string_view text);
+// What the text screen holds: the bytes written since the program started
+// or SetTextMode last cleared it.
+const std::string& TextScreen();
 // A sign position (blank or "-"), the digits, one blank, a line break.
 void WriteNumberLine(long value);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hantext/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -190,6 +191,51 @@ std::string JohabToUtf8(std::string_view johab) {
     pos += 2;
   }
   return out;
+}
+
+namespace {
+
+// Converts `text` one character at a time with `convert`; a character it
+// rejects becomes `mark`. `length` gives the bytes of the character at a
+// position (one for a malformed byte).
+template <typename Convert, typename Length>
+std::string Replacing(std::string_view text, char mark, Convert convert, Length length) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t n = std::min(length(text, pos), text.size() - pos);
+    try {
+      out += convert(text.substr(pos, n));
+    } catch (const std::invalid_argument&) {
+      out.push_back(mark);
+    }
+    pos += n;
+  }
+  return out;
+}
+
+std::size_t Utf8Length(std::string_view text, std::size_t pos) {
+  std::size_t next = pos;
+  try {
+    DecodeUtf8(text, next);
+  } catch (const std::invalid_argument&) {
+    return 1;
+  }
+  return next - pos;
+}
+
+std::size_t JohabLength(std::string_view text, std::size_t pos) {
+  return static_cast<unsigned char>(text[pos]) >= 0x80 ? 2 : 1;
+}
+
+}  // namespace
+
+std::string Utf8ToJohabReplacing(std::string_view utf8, char mark) {
+  return Replacing(utf8, mark, Utf8ToJohab, Utf8Length);
+}
+
+std::string JohabToUtf8Replacing(std::string_view johab, char mark) {
+  return Replacing(johab, mark, JohabToUtf8, JohabLength);
 }
 
 }  // namespace hantext

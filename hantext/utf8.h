@@ -16,4 +16,10 @@ namespace hantext {
 std::string Utf8ToJohab(std::string_view utf8);
 std::string JohabToUtf8(std::string_view johab);
 
+// The same for text from outside (file names, a definition's title): each
+// character that has no code on the other side, and each malformed byte,
+// becomes `mark` instead of an exception.
+std::string Utf8ToJohabReplacing(std::string_view utf8, char mark = '?');
+std::string JohabToUtf8Replacing(std::string_view johab, char mark = '?');
+
 }  // namespace hantext

@@ -138,3 +138,37 @@ TEST(Utf8Johab, RejectsWhatItCannotConvertNamingWhereItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text from outside converts as far as it can: what has no code on the
+// other side becomes the mark, one per character or malformed byte, and the
+// rest stays in place.
+TEST(Utf8Johab, ReplacingMarksWhatCannotConvertAndKeepsTheRest) {
+  struct Case {
+    std::string (*convert)(std::string_view, char);
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {hantext::Utf8ToJohabReplacing, "\xEB\x8B\xAC \xE4\xB8\xAD/x", "\x94\x69 ?/x"},  // a Hanja
+      {hantext::Utf8ToJohabReplacing, "caf\xC3\xA9", "caf?"},
+      {hantext::Utf8ToJohabReplacing, "\xF0\x9F\x98\x80!", "?!"},  // outside the BMP, one mark
+      {hantext::Utf8ToJohabReplacing,
+       "a\xFF\xEA"
+       "A",
+       "a??A"},  // malformed bytes one by one
+      {hantext::Utf8ToJohabReplacing, "\xEA\xB0", "??"},
+      {hantext::Utf8ToJohabReplacing, "", ""},
+      {hantext::JohabToUtf8Replacing, "\x94\x69 \xD9\xA1x", "\xEB\x8B\xAC ?x"},  // a symbol code
+      {hantext::JohabToUtf8Replacing, "ab\x88", "ab?"},                          // a lead byte at the end
+      {hantext::JohabToUtf8Replacing, "\x84\x41\x88\x61", "?\xEA\xB0\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(c.input));
+    EXPECT_EQ(c.convert(c.input, '?'), c.output);
+  }
+  EXPECT_EQ(hantext::Utf8ToJohabReplacing("\xC3\xA9", '_'), "_");
+}
+
+}  // namespace
