@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarnedit: the save-game editor in a window. Run it in the directory that
-// holds ZARN.CFG and the save files.
+// zarnedit [OPTION]... [GAME]: the save-game editor in a window, on the game
+// in GAME (its folder or its ZARN.CFG) or in the current folder.
+#include <getopt.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "app/start.h"
 #include "core/version.h"
 #include "display/display.h"
 #include "display/sdl_backend.h"
+#include "editor/message_screen.h"
 #include "editor/program.h"
+#include "storage/game_folder.h"
 
 namespace app {
 // The window icon, a PNG drawn at build time.
@@ -16,10 +26,114 @@ extern const std::uint8_t WindowIconPng[];
 extern const std::size_t WindowIconPng_size;
 }  // namespace app
 
+namespace {
+
+constexpr int MostScale = 8;
+
+constexpr const char* Help =
+    "Usage: zarnedit [OPTION]... [GAME]\n"
+    "Edit the values in the save files of a DOS game, as its definition file\n"
+    "ZARN.CFG describes them, in a 640 x 480 window used with the keyboard.\n"
+    "\n"
+    "GAME is the game's folder or its ZARN.CFG; without it, the current folder.\n"
+    "File names are found as DOS finds them: in either case, with \\ or /.\n"
+    "Started without a terminal (from a desktop menu) and with no ZARN.CFG in\n"
+    "the current folder, zarnedit first lets you choose the game folder.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "      --no-backup  do not keep the previous save file as NAME.bak\n"
+    "      --fullscreen start in full screen (Alt+Enter switches back)\n"
+    "      --scale N    show each screen pixel as N x N window pixels, N from 1\n"
+    "                   to 8 (default 2, or 1 where the desktop is too small)\n"
+    "\n"
+    "Exit status:\n"
+    "  0   you left the editor (Esc, or the menu's last item)\n"
+    "  1   no ZARN.CFG in the game folder, or no display to open a window on\n"
+    "  2   a run-time failure ended the program (the error code is shown)\n"
+    "  64  the command line is wrong, or GAME is no game folder\n"
+    "\n"
+    "The keys, the definition file and the failure codes are described in the\n"
+    "manual page zarnedit(1) and in the README of zarnedit.\n";
+
+struct CommandLine {
+  std::optional<std::string> game;
+  bool backups = true;
+  display::WindowOptions window;
+};
+
+int UsageFailure(const std::string& what) {
+  std::fprintf(stderr, "zarnedit: %s; see zarnedit --help\n", what.c_str());
+  return app::UsageError;
+}
+
+// Parses the options into `line`; returns -1 to go on, or the exit status.
+int Parse(int argc, char** argv, CommandLine& line) {
+  enum { NoBackup = 256, Fullscreen, Scale, Version };
+  static const option options[] = {
+      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, Version},
+      {"no-backup", no_argument, nullptr, NoBackup}, {"fullscreen", no_argument, nullptr, Fullscreen},
+      {"scale", required_argument, nullptr, Scale},  {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":h", options, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        std::fputs(Help, stdout);
+        return 0;
+      case Version:
+        std::fputs(core::VersionText("zarnedit").c_str(), stdout);
+        return 0;
+      case NoBackup:
+        line.backups = false;
+        break;
+      case Fullscreen:
+        line.window.fullscreen = true;
+        break;
+      case Scale: {
+        char* end = nullptr;
+        const long n = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || n < 1 || n > MostScale) {
+          return UsageFailure("--scale needs a whole number from 1 to " + std::to_string(MostScale) + ", not '" +
+                              optarg + "'");
+        }
+        line.window.scale = static_cast<int>(n);
+        break;
+      }
+      case ':':
+        return UsageFailure(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default:
+        return UsageFailure(std::string("unknown option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (argc - optind > 1) return UsageFailure("more than one GAME");
+  if (optind < argc) line.game = argv[optind];
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarnedit")) return 0;
+  CommandLine line;
+  if (const int status = Parse(argc, argv, line); status >= 0) return status;
+
+  // From a desktop menu nobody sees the terminal's text: the program says
+  // what it has to say in its window as well.
+  const bool fromDesktop = !::isatty(STDOUT_FILENO) && display::SdlBackend::DisplayNamed();
   display::SdlBackend backend;
   display::UseBackend(&backend);
+  display::SetWindowOptions(line.window);
   display::SetWindowIconPng(std::span(app::WindowIconPng, app::WindowIconPng_size));
-  return editor::RunProgram();
+  if (line.game) {
+    if (const std::string error = app::UseGameArgument(*line.game); !error.empty()) {
+      std::fprintf(stderr, "zarnedit: %s\n", error.c_str());
+      if (fromDesktop) editor::ShowTextScreenOnGraphics("", {error});
+      return app::UsageError;
+    }
+  }
+  storage::SetBackups(line.backups);
+  return editor::RunProgram(app::StartFor(fromDesktop, line.game.has_value()));
 }

@@ -167,8 +167,7 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::OpenScreen() {
   if (window_ != nullptr) return;
   PrepareVideo();
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+  if (!DisplayNamed()) {
     SDL_SetError("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     NoWindow();
   }
@@ -198,6 +197,11 @@ void SdlBackend::OpenScreen() {
 }
 
 void SdlBackend::CloseScreen() { DestroyWindow(); }
+
+bool SdlBackend::DisplayNamed() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+         std::getenv("SDL_VIDEODRIVER") != nullptr;
+}
 
 void SdlBackend::SetTitle(std::string_view utf8) {
   title_ = utf8;

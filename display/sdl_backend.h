@@ -31,6 +31,10 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  // Whether the environment names a display to open a window on (X11,
+  // Wayland, or a video driver asked for by name); it may still not answer.
+  static bool DisplayNamed();
+
   // Opens the window; with no display to open it on, writes a one-line
   // error to standard error and throws ProgramEnd{1}.
   void OpenScreen() override;

@@ -14,6 +14,7 @@
 #include "editor/main_screen.h"
 #include "editor/save_question.h"
 #include "editor/value_dialog.h"
+#include "editor/window_title.h"
 #include "hantext/characters.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
@@ -254,6 +255,8 @@ void BrowseEntries(int slot) {
   ListTop = 1;
   ListBottom = ListRows;
   DrawBrowser(slot);
+  RememberSavedValues();
+  ShowWindowTitle(slot);
 
   for (;;) {
     const std::string key = display::WaitKey();
@@ -266,13 +269,15 @@ void BrowseEntries(int slot) {
     } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
-      if (!WriteValues(slot) && AskOverwriteChanged()) WriteValues(slot, true);
+      if (WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true))) RememberSavedValues();
+      ShowWindowTitle(slot);
     } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);
     } else if (key == keys::Enter && EntryKind(CurrentEntry) != KindReference) {
       EditValue(CurrentEntry);
       DrawDetail(slot);
+      ShowWindowTitle(slot);
     }
   }
 }

@@ -2,7 +2,6 @@
 #include "editor/definition.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "display/display.h"
 #include "editor/definition_text.h"
 #include "editor/globals.h"
+#include "editor/program.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
 #include "storage/game_folder.h"
@@ -157,6 +157,11 @@ void ReportMissingDefinition() {
   display::Beep();
   display::PrintTextLine("Configuration file not found.");
   display::PrintTextLine("You must be run ZARN.EXE first.");
+  // A folder named on the command line is said, for it may not be the one
+  // the user meant.
+  if (storage::GameFolderName() != ".") {
+    Report("no " + std::string(DefinitionFileName) + " in " + storage::GameFolderName());
+  }
   throw core::ProgramEnd{1};
 }
 
@@ -227,6 +232,16 @@ void FillLongMaxDigits() {
 
 }  // namespace
 
+bool IsDefinitionName(std::string_view name) {
+  const std::string_view want = DefinitionFileName;
+  if (name.size() != want.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
 bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
 std::string LoadDefinitionTables(std::vector<LineField>* fields) {
@@ -255,8 +270,7 @@ void LoadDefinition() {
   hantext::SetTextPosition(1, 1);
   if (storage::DefinitionMissing()) ReportMissingDefinition();
   const std::string bytes = LoadDefinitionTables();
-  for (const std::string& note : ExplainDefinitionText(bytes, true))
-    std::fprintf(stderr, "zarnedit: %s\n", note.c_str());
+  for (const std::string& note : ExplainDefinitionText(bytes, true)) Report(note);
   display::SetGraphicsMode();
   hinput::InitLineEditor();
   FillLongMaxDigits();

@@ -4,6 +4,7 @@
 // game. Read once at start-up, never written.
 #include <string>
 #include <vector>
+#include <string_view>
 
 namespace editor {
 
@@ -29,6 +30,9 @@ struct LineField {
 // help lines, then for each of the 256 items its name and four description
 // lines. Returns the definition's bytes.
 std::string LoadDefinitionTables(std::vector<LineField>* fields = nullptr);
+// Whether a file name is that of a definition file: ZARN.CFG in any mix of
+// upper and lower case, as DOS names match.
+bool IsDefinitionName(std::string_view name);
 
 // True unless `name` is an existing regular file.
 bool FileMissing(const std::string& name);

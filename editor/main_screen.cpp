@@ -42,7 +42,6 @@ constexpr int StatusWidth = 76;
 // Texts are centred by byte length. Titles and messages wider than the
 // screen start at its left edge rather than left of it.
 int CentredX(std::string_view text) { return std::max(0, (639 - 8 * static_cast<int>(text.size())) / 2); }
-int CentredColumn(std::string_view text) { return std::max(1, (80 - static_cast<int>(text.size())) / 2); }
 
 void DrawSlotMenu(int sel) {
   widgets::LocateCell(33, 9);
@@ -83,15 +82,17 @@ void ShowMissingFilePopup() {
 
 }  // namespace
 
-void DrawMainScreen() {
+int CentredColumn(std::string_view text) { return std::max(1, (80 - static_cast<int>(text.size())) / 2); }
+
+void DrawFrame(std::string_view title, std::string_view footer, std::string_view legend) {
   widgets::FillCells(1, 1, 81, 31, LightGrey);
   widgets::FrameCells(1, 1, 81, 31, 1);
 
   widgets::FillCells(2, 2, 80, 4, Blue);
   widgets::FrameCells(2, 2, 80, 4, 3);
   hantext::SetTextColours(White, Blue);
-  hantext::SetTextPosition(25, CentredX(GameTitle));
-  hantext::PrintText(GameTitle);
+  hantext::SetTextPosition(25, CentredX(title));
+  hantext::PrintText(title);
 
   // A raised button at the left end of the title bar, drawn only.
   display::FillBox(15, 23, 34, 41, LightGrey);
@@ -108,9 +109,11 @@ void DrawMainScreen() {
   hantext::SetTextColours(Yellow, NoBackground);
   hantext::SetTextPosition(409, 16);
   hantext::PrintText(MakerNotice);
-  hantext::PrintText(FooterLine.str());
-  hantext::PrintText(KeyLegend);
+  hantext::PrintText(footer);
+  hantext::PrintText(legend);
 }
+
+void DrawMainScreen() { DrawFrame(GameTitle, FooterLine.str(), KeyLegend); }
 
 int ChooseSaveSlot() {
   int sel = 1;

@@ -10,6 +10,16 @@ namespace editor {
 // The maker's notice at the top of the footer panel, 69 bytes.
 inline constexpr std::string_view MakerNotice = "zarnedit - table-driven save-game editor with a Korean user interface";
 
+// The frame of every full screen: grey desktop, blue title bar with the
+// title centred and a button drawn at its left end, sunken cyan work panel
+// (cells 2,5 to 80,25), and the magenta footer with the maker's notice, the
+// footer line and the key legend, in yellow.
+void DrawFrame(std::string_view title, std::string_view footer, std::string_view legend);
+
+// The cell column at which a text of this byte length stands centred; at
+// least 1.
+int CentredColumn(std::string_view text);
+
 // Paints the whole frame: grey desktop, blue title bar with the game's
 // title centred, cyan work panel, magenta footer with the notice, the
 // definition's footer line and the key legend.

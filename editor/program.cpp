@@ -5,47 +5,39 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/runtime.h"
 #include "display/display.h"
 #include "editor/browser.h"
 #include "editor/codec.h"
 #include "editor/definition.h"
+#include "editor/folder_chooser.h"
 #include "editor/globals.h"
 #include "editor/main_screen.h"
+#include "editor/message_screen.h"
+#include "editor/window_title.h"
+#include "storage/game_folder.h"
 
 namespace editor {
+namespace {
 
-int FatalErrorScreen(int code, const char* detail) {
-  display::Beep();
-  display::SetTextMode();
-  display::PrintTextLine("zarnedit stopped on a run-time failure.");
-  display::WriteText("Error code - ");
-  display::WriteNumberLine(code);
-  display::PrintTextLine("Maybe, this program has bug(s) or you make a miss(es).");
-  // One line on standard error for each line of the detail.
-  const std::string_view lines = detail;
-  for (std::size_t start = 0; start <= lines.size();) {
-    const std::size_t end = std::min(lines.find('\n', start), lines.size());
-    std::fprintf(stderr, "zarnedit: %.*s\n", static_cast<int>(end - start), lines.data() + start);
-    start = end + 1;
-  }
-  return 2;
+StartOptions Options;
+// The lines said on standard error in this run.
+std::vector<std::string> Reported;
+
+// Lets the user choose the game folder on the screen; Esc there ends the
+// program as it does on the other screens.
+void OpenChosenFolder() {
+  const std::string definition = ChooseGameFolder(Options.chooseFrom);
+  if (definition.empty()) LeaveProgram();
+  const std::string error = storage::UseGameFolder(definition);
+  if (!error.empty()) core::Fail(core::PathAccessError, error);
 }
 
-void MainLoop() {
-  LoadDefinition();
-  for (;;) {
-    DrawMainScreen();
-    const int slot = ChooseSaveSlot();
-    // Read afresh every time: values edited and not saved are dropped.
-    ReadValues(slot);
-    BrowseEntries(slot);
-  }
-}
-
-int RunProgram() {
+int RunUnderFatalErrorScreen() {
   try {
     CreateGlobalTables();
     MainLoop();
@@ -58,6 +50,53 @@ int RunProgram() {
   } catch (const std::exception& error) {
     return FatalErrorScreen(core::InternalError, error.what());
   }
+}
+
+}  // namespace
+
+int FatalErrorScreen(int code, const char* detail) {
+  display::Beep();
+  display::SetTextMode();
+  display::PrintTextLine("zarnedit stopped on a run-time failure.");
+  display::WriteText("Error code - ");
+  display::WriteNumberLine(code);
+  display::PrintTextLine("Maybe, this program has bug(s) or you make a miss(es).");
+  // One line on standard error for each line of the detail.
+  const std::string_view lines = detail;
+  for (std::size_t start = 0; start <= lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    Report(std::string(lines.substr(start, end - start)));
+    start = end + 1;
+  }
+  return 2;
+}
+
+void Report(const std::string& line) {
+  std::fprintf(stderr, "zarnedit: %s\n", line.c_str());
+  Reported.push_back(line);
+}
+
+void MainLoop() {
+  if (!Options.chooseFrom.empty() && storage::DefinitionMissing()) OpenChosenFolder();
+  LoadDefinition();
+  for (;;) {
+    ShowWindowTitle(0);
+    DrawMainScreen();
+    const int slot = ChooseSaveSlot();
+    // Read afresh every time: values edited and not saved are dropped.
+    ReadValues(slot);
+    BrowseEntries(slot);
+  }
+}
+
+int RunProgram(const StartOptions& options) {
+  Options = options;
+  Reported.clear();
+  const int status = RunUnderFatalErrorScreen();
+  if (Options.textScreenOnGraphics && !display::TextScreen().empty()) {
+    ShowTextScreenOnGraphics(display::TextScreen(), Reported);
+  }
+  return status;
 }
 
 }  // namespace editor

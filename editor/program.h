@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program body: start-up, the main loop and the fatal-error screen.
+#include <string>
 
 namespace editor {
+
+// How the program was started.
+struct StartOptions {
+  // Started without a terminal: what the text screen holds at the end (the
+  // missing definition, the fatal-error screen) is also shown on the
+  // graphics screen, with what standard error got, until a key.
+  bool textScreenOnGraphics = false;
+  // When not empty and the game folder holds no definition, the user first
+  // chooses a game folder on the screen, starting in this folder.
+  std::string chooseFrom;
+};
 
 // Creates the global tables and runs the main loop under the fatal-error
 // screen. Returns the process exit status: 0 for the user's own ends, 1 for
 // a missing definition file, 2 after the fatal-error screen.
-int RunProgram();
+int RunProgram(const StartOptions& options = {});
+
+// Writes "zarnedit: " and the line on standard error, and keeps the line for
+// a text screen shown on the graphics screen.
+void Report(const std::string& line);
 
 // Loads the definition, then lets the user choose save files and edit them
 // until the program ends. Never returns normally.

@@ -2,11 +2,19 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # window_test.sh ZARNEDIT DEFINITIONS_DIR, on an X display (under_xvfb.sh)
 # Runs zarnedit and checks how it ends:
-#  - no ZARN.CFG: the two lines on standard output, no window, status 1;
-#  - a definition cut short: the fatal-error lines, status 2;
+#  - no ZARN.CFG, started from a terminal: the two lines on standard output,
+#    no window, status 1;
+#  - a GAME folder without ZARN.CFG and a definition cut short, started
+#    without a terminal (as from a desktop menu): the same lines on standard
+#    output, and a window that shows them until a key, then status 1 and 2;
 #  - no display to open a window on: one line on standard error, status 1;
 #  - a valid definition (with and without items): a window opens, Esc
-#    typed into it with xdotool ends the program with status 0.
+#    typed into it with xdotool ends the program with status 0;
+#  - the window's title names the game, the save file and a change not yet
+#    saved; the window has the program's icon; --scale 1 and --no-backup;
+#  - GAME on the command line, with blanks and Korean in its path;
+#  - from the desktop with no game: the folder chooser opens in $HOME and
+#    the chosen game is edited.
 set -u
 program=$1
 definitions=$2
@@ -18,14 +26,15 @@ fi
 source "$(dirname "$0")/../support/checks.sh"
 need_tools xdotool
 
-# start NAME DEFINITION: starts zarnedit in a fresh directory holding DEFINITION
-# as ZARN.CFG (none when empty), its output in $work/NAME; finish NAME
-# waits for it and keeps its exit status there.
+# start NAME DEFINITION [ARGS...]: starts zarnedit in a fresh directory
+# holding DEFINITION as ZARN.CFG (none when empty), with ARGS, its output in
+# $work/NAME; finish NAME waits for it and keeps its exit status there.
 start() {
-  local dir="$work/$1"
+  local dir="$work/$1" definition=$2
+  shift 2
   mkdir -p "$dir"
-  [ -n "$2" ] && cp "$2" "$dir/ZARN.CFG"
-  (cd "$dir" && exec timeout 30 "$program" >"$dir/out" 2>"$dir/err") &
+  [ -n "$definition" ] && cp "$definition" "$dir/ZARN.CFG"
+  (cd "$dir" && exec timeout 30 "$program" "$@" >"$dir/out" 2>"$dir/err") &
   pid=$!
 }
 finish() {
@@ -33,25 +42,62 @@ finish() {
   echo $? >"$work/$1/status"
 }
 status_of() { cat "$work/$1/status"; }
-# The visible zarnedit window, waiting up to 20 s while the program runs.
+# The visible window whose whole title is $1 (default: zarnedit), waiting up
+# to 20 s while the program runs.
 find_window() {
+  local title=${1:-zarnedit}
   for _ in $(seq 200); do
-    xdotool search --onlyvisible --name '^zarnedit$' 2>/dev/null | head -n1 | grep . && return
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] && echo "$w" && return
+    done
     kill -0 "$pid" 2>/dev/null || return
     sleep 0.1
   done
 }
+# Types keys into the window $1.
+keys() {
+  local window=$1
+  shift
+  timeout 20 xdotool windowfocus --sync "$window" key --delay 60 "$@"
+}
 
-start missing ""
+printf 'Configuration file not found.\nYou must be run ZARN.EXE first.\n' >"$work/missing.want"
+
+# From a terminal: the text screen is the terminal, no window opens.
+mkdir -p "$work/terminal"
+(cd "$work/terminal" && timeout 30 script -qefc "$program" /dev/null >"$work/terminal/out" 2>"$work/terminal/err")
+terminal=$?
+[ "$terminal" = 1 ] || fail "missing definition in a terminal: status $terminal, want 1"
+tr -d '\r\a' <"$work/terminal/out" | cmp -s - "$work/missing.want" ||
+  fail "missing definition in a terminal: the terminal got: $(cat -A "$work/terminal/out")"
+
+# Without a terminal the window shows the text screen until a key.
+start missing "" "$work/missing"
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "missing definition without a terminal: no window showed the message"
+  kill "$pid" 2>/dev/null
+else
+  sleep 0.3
+  kill -0 "$pid" 2>/dev/null || fail "missing definition without a terminal: ended before a key"
+  keys "$window" space || fail "missing definition: xdotool could not type into the window"
+fi
 finish missing
 [ "$(status_of missing)" = 1 ] || fail "missing definition: status $(status_of missing), want 1"
-printf 'Configuration file not found.\nYou must be run ZARN.EXE first.\n' >"$work/missing.want"
 cmp -s "$work/missing/out" "$work/missing.want" || fail "missing definition: standard output differs: $(cat -A "$work/missing/out")"
-# The beep sounds, or rings the terminal bell; nothing else is written.
-[ -z "$(tr -d '\a' <"$work/missing/err")" ] || fail "missing definition: standard error: $(cat "$work/missing/err")"
+# The beep sounds, or rings the terminal bell; standard error names the folder.
+[ "$(tr -d '\a' <"$work/missing/err")" = "zarnedit: no ZARN.CFG in $work/missing" ] ||
+  fail "missing definition: standard error: $(cat "$work/missing/err")"
 
 head -n 513 "$definitions/valid_noitems.cfg" >"$work/cut.cfg"
 start cut "$work/cut.cfg"
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "definition cut short: no window showed the error"
+  kill "$pid" 2>/dev/null
+else
+  keys "$window" Escape || fail "definition cut short: xdotool could not type into the window"
+fi
 finish cut
 [ "$(status_of cut)" = 2 ] || fail "definition cut short: status $(status_of cut), want 2"
 grep -q '^Error code -  62 $' "$work/cut/out" || fail "definition cut short: no error line: $(cat -A "$work/cut/out")"
@@ -75,7 +121,7 @@ done
 
 for definition in valid_noitems valid_items; do
   start "$definition" "$definitions/$definition.cfg"
-  window=$(find_window)
+  window=$(find_window "TEST GAME - zarnedit")
   if [ -z "$window" ]; then
     fail "$definition: no window appeared"
     kill "$pid" 2>/dev/null
@@ -85,5 +131,71 @@ for definition in valid_noitems valid_items; do
   finish "$definition"
   [ "$(status_of "$definition")" = 0 ] || fail "$definition: status $(status_of "$definition") after Esc, want 0; stderr: $(cat "$work/$definition/err")"
 done
+
+# The title through a session: the game, then the save file, marked while a
+# value is changed and not saved; and the icon.
+mkdir -p "$work/title"
+cp "$definitions/valid_noitems.cfg" "$work/title/ZARN.CFG"
+head -c 64 /dev/zero >"$work/title/SAVE1.DAT"
+start title "" --scale 1 --no-backup
+window=$(find_window "TEST GAME - zarnedit")
+if [ -z "$window" ]; then
+  fail "title: no window titled 'TEST GAME - zarnedit'"
+  kill "$pid" 2>/dev/null
+else
+  xdotool getwindowgeometry "$window" | grep -q 'Geometry: 640x480' ||
+    fail "title: --scale 1 did not give a 640 x 480 window: $(xdotool getwindowgeometry "$window")"
+  if command -v xprop >/dev/null; then
+    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "title: the window has no 64 x 64 icon"
+  fi
+  # Slot 1, the first entry (Gold, 0..65535): 7, Enter; then S.
+  keys "$window" Return
+  [ -n "$(find_window "TEST GAME - SAVE1.DAT - zarnedit")" ] || fail "title: no save file in the title"
+  keys "$window" Return BackSpace 7 Return
+  [ -n "$(find_window "*TEST GAME - SAVE1.DAT - zarnedit")" ] || fail "title: no mark after a change"
+  keys "$window" s
+  [ -n "$(find_window "TEST GAME - SAVE1.DAT - zarnedit")" ] || fail "title: the mark stayed after saving"
+  keys "$window" Escape
+fi
+finish title
+[ "$(status_of title)" = 0 ] || fail "title: status $(status_of title); stderr: $(cat "$work/title/err")"
+[ "$(od -An -tu1 -j3 -N1 "$work/title/SAVE1.DAT" | tr -d ' ')" = 7 ] || fail "title: the value 7 was not saved"
+[ ! -e "$work/title/SAVE1.DAT.bak" ] || fail "title: --no-backup, yet SAVE1.DAT.bak was made"
+
+# GAME on the command line: a path with blanks and Korean, from elsewhere.
+game="$work/my games/달무리"
+mkdir -p "$game"
+cp "$definitions/valid_noitems.cfg" "$game/ZARN.CFG"
+start elsewhere "" "$game"
+window=$(find_window "TEST GAME - zarnedit")
+if [ -z "$window" ]; then
+  fail "GAME argument: no window for the game in '$game'; stderr: $(cat "$work/elsewhere/err")"
+  kill "$pid" 2>/dev/null
+else
+  keys "$window" Escape
+fi
+finish elsewhere
+[ "$(status_of elsewhere)" = 0 ] || fail "GAME argument: status $(status_of elsewhere)"
+
+# From the desktop with no game: the chooser starts in $HOME, which holds
+# the folders "a game" (with the game) and "other"; Enter goes in, Enter on
+# ZARN.CFG opens it.
+home="$work/home"
+mkdir -p "$home/a game" "$home/other" "$home/.hidden" "$work/nogame"
+cp "$definitions/valid_noitems.cfg" "$home/a game/ZARN.CFG"
+(cd "$work/nogame" && exec env HOME="$home" timeout 30 "$program" >"$work/nogame/out" 2>"$work/nogame/err") &
+pid=$!
+window=$(find_window "게임 폴더 선택 - zarnedit")
+if [ -z "$window" ]; then
+  fail "chooser: no window titled '게임 폴더 선택 - zarnedit'; stderr: $(cat "$work/nogame/err")"
+  kill "$pid" 2>/dev/null
+else
+  keys "$window" Return Return
+  [ -n "$(find_window "TEST GAME - zarnedit")" ] || fail "chooser: the chosen game did not open"
+  keys "$window" Escape
+fi
+wait "$pid"
+chooser=$?
+[ "$chooser" = 0 ] || fail "chooser: status $chooser; stderr: $(cat "$work/nogame/err")"
 
 end_checks "zarnedit under Xvfb: all cases passed"

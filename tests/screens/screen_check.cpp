@@ -63,6 +63,7 @@ class HeadlessRun {
     display::SetTextMode();
     display::UseBackend(nullptr);
   }
+  const std::string& Title() const { return backend_.Title(); }
 
  private:
   display::HeadlessBackend backend_;
@@ -117,7 +118,7 @@ void GameDir::Write(const std::string& name, const std::string& bytes) const { W
 
 std::string GameDir::Read(const std::string& name) const { return ReadFile(path_ + "/" + name); }
 
-RunResult RunReplay(const GameDir& game, const std::string& script) {
+RunResult RunReplay(const GameDir& game, const std::string& script, const ReplayArguments& arguments) {
   const char* binaryDir = std::getenv("ZARN_BINARY_DIR");
   const std::string replay = std::string(binaryDir ? binaryDir : ZARN_BINARY_DIR) + "/app/zarnedit-replay";
   const std::string dir = game.Path();
@@ -125,8 +126,10 @@ RunResult RunReplay(const GameDir& game, const std::string& script) {
   fs::remove_all(shots);
   fs::create_directory(shots);
   WriteFile(dir + "/script.txt", script);
-  const std::string command = "cd " + Quote(dir) + " && " + Quote(replay) + " --raw --shots " + Quote(shots) +
-                              " script.txt > " + Quote(dir + "/out.txt") + " 2> " + Quote(dir + "/err.txt");
+  const std::string command = "cd " + Quote(arguments.folder.empty() ? dir : arguments.folder) + " && " +
+                              arguments.environment + " " + Quote(replay) + " --raw --shots " + Quote(shots) + " " +
+                              arguments.options + " " + Quote(dir + "/script.txt") + " " + arguments.game + " > " +
+                              Quote(dir + "/out.txt") + " 2> " + Quote(dir + "/err.txt");
   const int status = std::system(command.c_str());
   RunResult run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -147,6 +150,7 @@ RunResult RunInProcess(const GameDir& game, const std::string& script,
   HeadlessRun headless(script, [&](const std::string& name) {
     if (hook) hook(name);
     run.shots[name] = Current();
+    run.titles[name] = headless.Title();
   });
   run.status = editor::RunProgram();
   run.graphicsAtEnd = display::InGraphicsMode();

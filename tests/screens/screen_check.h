@@ -49,11 +49,20 @@ struct RunResult {
   std::string out;  // text-mode output
   std::string err;  // beeps and failure details
   std::map<std::string, Screen> shots;
-  bool graphicsAtEnd = false;  // in-process runs only: the mode the program left
+  std::map<std::string, std::string> titles;  // in-process runs only: the window title at each shot
+  bool graphicsAtEnd = false;                 // in-process runs only: the mode the program left
+};
+
+// What a replay run adds to its command line, as shell words.
+struct ReplayArguments {
+  std::string options;      // before the script
+  std::string game;         // after it: the GAME argument
+  std::string environment;  // variable settings before the command
+  std::string folder;       // where it runs; the game directory when empty
 };
 
 // Runs zarnedit-replay --raw in the game directory with the script.
-RunResult RunReplay(const GameDir& game, const std::string& script);
+RunResult RunReplay(const GameDir& game, const std::string& script, const ReplayArguments& arguments = {});
 
 // Runs the whole program in this process on the headless backend, in the
 // game directory. A script step shot:NAME keeps the screen under NAME, and

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// What zarnedit and zarnedit-replay share on their command lines: the GAME
+// argument and how a start without a terminal is told apart.
+#include <string>
+
+#include "editor/program.h"
+
+namespace app {
+
+// The exit status of a wrong command line.
+inline constexpr int UsageError = 64;
+
+// Makes GAME the game folder: a folder, or the definition file in one (a
+// file named ZARN.CFG in any case). Returns "" or the one-line reason why
+// it cannot be, naming GAME.
+std::string UseGameArgument(const std::string& game);
+
+// The folder the folder chooser starts in: the user's home folder.
+std::string HomeFolder();
+
+// The start options for a program started from the desktop (no terminal)
+// or not, with GAME given or not.
+editor::StartOptions StartFor(bool fromDesktop, bool gameGiven);
+
+}  // namespace app

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "storage/folder_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "storage/faults.h"
+
+namespace storage {
+namespace {
+
+// Closes the folder stream when it goes.
+struct FolderStream {
+  DIR* dir;
+  ~FolderStream() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+}  // namespace
+
+FolderListing ListFolder(const std::string& path) {
+  FolderListing listing;
+  int error = faults::Inject(faults::Kind::Open);
+  const FolderStream stream{error == 0 ? ::opendir(path.c_str()) : nullptr};
+  if (stream.dir == nullptr) {
+    listing.error = path + ": " + std::strerror(error != 0 ? error : errno);
+    return listing;
+  }
+  const int fd = ::dirfd(stream.dir);
+  for (;;) {
+    errno = 0;
+    error = faults::Inject(faults::Kind::Read);
+    const dirent* entry = error == 0 ? ::readdir(stream.dir) : nullptr;
+    if (entry == nullptr) {
+      if (error == 0) error = errno;
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Where the folder says what an entry is, it may say so for the link
+    // and not its target; ask the file system in every case.
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, 0) != 0) continue;
+    if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) listing.entries.push_back({name, S_ISDIR(st.st_mode)});
+  }
+  if (error != 0) {
+    listing.entries.clear();
+    listing.error = path + ": " + std::strerror(error);
+    return listing;
+  }
+  std::sort(listing.entries.begin(), listing.entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return listing;
+}
+
+}  // namespace storage

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The entries of a folder on the user's disk, for choosing a game folder:
+// its folders and its regular files (symlinks followed), nothing else.
+#include <string>
+#include <vector>
+
+namespace storage {
+
+struct FolderEntry {
+  std::string name;
+  bool folder = false;  // else a regular file
+};
+
+struct FolderListing {
+  std::vector<FolderEntry> entries;  // in byte order of their names
+  // Why the folder could not be read, in English; empty when it could.
+  std::string error;
+};
+
+// The folders and regular files in `path`, "." and ".." left out.
+FolderListing ListFolder(const std::string& path);
+
+}  // namespace storage
