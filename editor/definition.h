@@ -3,8 +3,8 @@
 // The definition file ZARN.CFG: what can be edited in the save files of one
 // game. Read once at start-up, never written.
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace editor {
 
