@@ -260,7 +260,7 @@ std::string LoadDefinitionTables(std::vector<LineField>* fields) {
   }
   EntryCount = CountUntilEmpty(raw->entries);
   for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw->entries(i);
-  ItemCount = items ? CountUntilEmpty(raw->items) : 0;
+  ItemCount = items ? CountUntilEmpty(raw->items) : std::int16_t{0};
   for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
   return bytes;
 }

@@ -133,12 +133,15 @@ void StoreNumber(int entry, std::int32_t value) {
 }
 
 bool ExceedsLongMax(int position, std::string_view text) {
-  if (position >= 11 || position > static_cast<int>(text.size())) return false;
-  const char limit = LongMaxDigits(position).str()[0];
-  const char c = text[static_cast<std::size_t>(position) - 1];
-  if (c < '0' || c > '9' || c > limit) return true;
-  if (c < limit) return false;
-  return ExceedsLongMax(position + 1, text);
+  // Digit by digit from `position`: the first one that differs from the
+  // limit's digit decides; a text that matches it to the end does not exceed.
+  for (; position < 11 && position <= static_cast<int>(text.size()); ++position) {
+    const char limit = LongMaxDigits(position).str()[0];
+    const char c = text[static_cast<std::size_t>(position) - 1];
+    if (c < '0' || c > '9' || c > limit) return true;
+    if (c < limit) return false;
+  }
+  return false;
 }
 
 void ValueDialog(int entry) {
@@ -153,7 +156,8 @@ void ValueDialog(int entry) {
   for (;;) {
     hantext::SetTextColours(White, Black);
     std::string text = start;
-    const std::string result = hinput::EditLine(FieldRow, field.column, field.width, White, Black, text);
+    const std::string result = hinput::EditLine(FieldRow, static_cast<std::int16_t>(field.column),
+                                                static_cast<std::int16_t>(field.width), White, Black, text);
     if (result == keys::Esc) return;
     if (!numeric) {
       ValueText(entry) = IsEmptiedField(result, text) ? std::string() : result;

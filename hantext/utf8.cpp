@@ -58,10 +58,10 @@ constexpr auto kJamoCodes = MakeJamoCodes();
 
 // Reverse of a field table: the Unicode index of each 5-bit value, or -1.
 template <std::size_t N>
-constexpr std::array<std::int8_t, 32> Reverse(const std::array<std::uint8_t, N>& field) {
-  std::array<std::int8_t, 32> index{};
+constexpr std::array<std::int16_t, 32> Reverse(const std::array<std::uint8_t, N>& field) {
+  std::array<std::int16_t, 32> index{};
   index.fill(-1);
-  for (std::size_t k = 0; k < N; ++k) index[field[k]] = static_cast<std::int8_t>(k);
+  for (std::size_t k = 0; k < N; ++k) index[field[k]] = static_cast<std::int16_t>(k);
   return index;
 }
 

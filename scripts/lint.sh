@@ -3,27 +3,35 @@
 # The static checks of the repository, run by test.sh and before every landing:
 #   format  every C++ source is as clang-format (.clang-format) writes it;
 #   spdx    every source file opens with its SPDX-License-Identifier line;
+#   tidy    clang-tidy (.clang-tidy) finds nothing in the compile database.
 # Files are the tracked ones plus new files git does not ignore; data files
 # (fuzz corpus, saves, fonts, pictures) have no source extension and are not
 # checked. Exits 1 and names each file at fault when a check fails.
 #
-# usage: scripts/lint.sh [-C DIR] [--no-tidy] [--fix]
+# usage: scripts/lint.sh [-C DIR] [-p BUILD_DIR] [-j JOBS] [--no-tidy] [--fix]
 #   -C DIR        the repository to check (default: the one holding this script)
-#   --no-tidy     only the quick format and SPDX checks (the only ones so far)
+#   -p BUILD_DIR  where compile_commands.json is (default: DIR/build)
+#   --no-tidy     only the quick format and SPDX checks
 #   --fix         rewrite unformatted files with clang-format -i instead of failing
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build=""
+jobs="$(nproc)"
+tidy=1
 fix=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -C) root="$(cd "$2" && pwd)"; shift 2 ;;
-    --no-tidy) shift ;;
+    -p) build="$2"; shift 2 ;;
+    -j) jobs="$2"; shift 2 ;;
+    --no-tidy) tidy=0; shift ;;
     --fix) fix=1; shift ;;
-    -h|--help) sed -n '3,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '3,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "lint.sh: unknown argument '$1' (try --help)" >&2; exit 64 ;;
   esac
 done
+build="${build:-$root/build}"
 cd "$root" || exit 64
 
 failed=0
@@ -74,6 +82,27 @@ while IFS= read -r f; do
     fail "$f: no '$spdx' line at the top"
   fi
 done < <(files)
+
+if [ "$tidy" = 1 ]; then
+  if [ ! -f "$build/compile_commands.json" ]; then
+    fail "$build/compile_commands.json missing: build first (cmake -S . -B build -G Ninja && cmake --build build)"
+  else
+    # Only the repository's own translation units and headers: not generated
+    # sources in build trees, not system headers.
+    mapfile -t dirs < <(printf '%s\n' "${cxx[@]}" | grep / | cut -d/ -f1 | sort -u)
+    scope="^$root/($(IFS='|'; echo "${dirs[*]}"))/"
+    echo "== lint: clang-tidy ($jobs jobs over $build/compile_commands.json)"
+    start=$(date +%s)
+    # -Wno-unknown-warning-option: the database may come from GCC, whose
+    # warning options clang does not all know.
+    if ! run-clang-tidy -quiet -j "$jobs" -p "$build" -header-filter="$scope" \
+      -extra-arg=-Wno-unknown-warning-option "$scope" >"$build/clang-tidy.log" 2>&1; then
+      grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
+      fail "clang-tidy findings above (whole log: $build/clang-tidy.log)"
+    fi
+    echo "   clang-tidy took $(($(date +%s) - start)) s"
+  fi
+fi
 
 if [ "$failed" = 0 ]; then echo "== lint: clean"; fi
 exit "$failed"

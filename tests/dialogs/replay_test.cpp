@@ -133,7 +133,7 @@ TEST_F(ReplayTest, TenDigitsAgainstTheLargestLong) {
     const RunResult run = Run("Down Down Enter Backspace " + c.typed + " \"S\" Esc");
     EXPECT_EQ(dialogs_test::CountBeeps(run.err), c.beeps);
     EXPECT_EQ(Saved(), WithBytes(9, c.stored));
-    if (run.shots.count("refilled")) {
+    if (run.shots.contains("refilled")) {
       Show(run.shots.at("refilled"));
       EXPECT_TRUE(ShowsText(37, 14, White, 0, "2147483647"));
     }

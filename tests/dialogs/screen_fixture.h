@@ -41,10 +41,12 @@ inline void FillLongMaxDigits() {
 }
 
 class ScreenTest : public ::testing::Test {
- protected:
+ public:
   ~ScreenTest() override {
     if (capturing_) ::testing::internal::GetCapturedStderr();
   }
+
+ protected:
   void TearDown() override {
     display::SetTextMode();
     display::UseBackend(nullptr);

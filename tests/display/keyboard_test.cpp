@@ -44,9 +44,9 @@ TEST(Headless, ShotsAreTakenWhenThePollAfterThemComes) {
   for (;;) {
     try {
       const std::string key = PollKey();
-      log.push_back(key.empty() ? "none" : "key");
+      log.emplace_back(key.empty() ? "none" : "key");
     } catch (const KeysExhausted&) {
-      log.push_back("exhausted");
+      log.emplace_back("exhausted");
       break;
     }
   }
@@ -114,7 +114,7 @@ class CountingBackend : public Backend {
   std::optional<KeyPress> PollKey() override { return std::nullopt; }
   KeyPress WaitKey() override { return {}; }
   void Beep() override {}
-  void WriteText(std::string_view) override {}
+  void WriteText(std::string_view /*text*/) override {}
   int opened = 0, closed = 0;
 };
 

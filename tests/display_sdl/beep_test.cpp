@@ -54,7 +54,7 @@ TEST_F(SdlBeep, IsATenthOfASecondOf800Hertz) {
   ASSERT_LT(first, samples.size()) << "nothing was played";
   const double seconds = static_cast<double>(last - first + 1) / 48000;
   EXPECT_NEAR(seconds, 0.100, 0.005);
-  EXPECT_NEAR(signChanges / 2 / seconds, 800, 40);
+  EXPECT_NEAR(signChanges / 2.0 / seconds, 800, 40);
 }
 
 TEST_F(SdlBeep, RingsTheTerminalBellWithoutAnAudioDevice) {

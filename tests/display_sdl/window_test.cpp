@@ -129,7 +129,7 @@ class SdlWindow : public ::testing::Test {
         const std::uint32_t want = Palette[GetPixel(x, y)];
         for (int d = 0; d < 4; ++d) {
           if (pixels[static_cast<std::size_t>((2 * y + d / 2) * w + 2 * x + d % 2)] != want) {
-            missing.push_back({x, y});
+            missing.emplace_back(x, y);
             break;
           }
         }
@@ -156,7 +156,7 @@ TEST_F(SdlWindow, PresentsEveryColourThroughThePaletteAndEveryChange) {
   FillBox(0, 0, 0, 0, 15);
   FillBox(639, 479, 639, 479, 1);
   std::vector<Point> points = {{0, 0}, {639, 479}};
-  for (int c = 0; c < 16; ++c) points.push_back({c * 40 + 20, 240});
+  for (int c = 0; c < 16; ++c) points.emplace_back(c * 40 + 20, 240);
   EXPECT_EQ(Unshown(points), std::vector<Point>{});
   FillBox(100, 100, 100, 100, 14);
   EXPECT_EQ(Unshown({{100, 100}}), std::vector<Point>{}) << "a changed frame is presented again";

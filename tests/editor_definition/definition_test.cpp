@@ -131,7 +131,7 @@ TEST_F(DefinitionTest, TextAfterANumberBecomesTheNextLine) {
   Definition d;
   d.entryLines[3] = "0 entry2";  // entry 1's kind, then text on the same line
   d.entryLines.erase(d.entryLines.begin() + 4);
-  d.entryLines.push_back("0");  // keep the layout complete
+  d.entryLines.emplace_back("0");  // keep the layout complete
   ASSERT_EQ(Load(d.Bytes()), 0);
   EXPECT_EQ(editor::EntryName(2).str().substr(0, 6), "entry2");
 }

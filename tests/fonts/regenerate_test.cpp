@@ -2,7 +2,6 @@
 // The committed font files are exactly what the generator makes from the
 // installed GNU Unifont.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "compose_fixture.h"
 
 namespace htget_test {
@@ -82,7 +84,7 @@ TEST_F(ComposeTest, LoneVowelTakesAFinalAndHandsItOn) {
 }
 
 TEST_F(ComposeTest, LatinModePassesLettersUnchanged) {
-  for (std::int16_t mode : {0, 1, -2}) {
+  for (const std::int16_t mode : std::initializer_list<std::int16_t>{0, 1, -2}) {
     htget::SetInputMode(mode);
     EXPECT_EQ(Run("\"rK\" CapsLock \"a\""), (std::vector<std::string>{"r", "K", "A"}));
     EXPECT_FALSE(htget::SyllableUnderComposition());

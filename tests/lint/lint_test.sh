@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # lint_test.sh SOURCE_DIR
 # Runs SOURCE_DIR/scripts/lint.sh on small scratch repositories that hold
-# the project's .clang-format and one fault each, and checks that it passes
-# the clean one and fails, naming the file, on every other.
+# the project's .clang-format and .clang-tidy and one fault each, and checks
+# that it passes the clean ones and fails, naming the file, on every other.
 set -u
 source_dir=$1
 lint="$source_dir/scripts/lint.sh"
@@ -68,5 +68,54 @@ done
 clean_repo "$work/deleted"
 rm "$work/deleted/src/a.h"
 expect deleted 0
+
+# The clang-tidy stage, over a compile database of the scratch files: a
+# clean repository passes, a finding in a source or in one of its headers
+# fails naming the file, a finding in a generated file of the build tree is
+# not the repository's, and a missing database is an error.
+if command -v run-clang-tidy >/dev/null && command -v clang++ >/dev/null; then
+  # tidy_repo NAME: a clean repository with the project's .clang-tidy and a
+  # compile database of src/a.cpp and build/gen.cpp (which has a finding).
+  tidy_repo() {
+    local dir="$work/$1"
+    clean_repo "$dir"
+    cp "$source_dir/.clang-tidy" "$dir/"
+    printf '%s\n' '// SPDX-License-Identifier: GPL-2.0-or-later' '#include "src/a.h"' '' \
+      'int Twice(int x) { return 2 * x; }' >"$dir/src/a.cpp"
+    printf 'bool Same(int x) { return x == x; }\n' >"$dir/build/gen.cpp"
+    local entry='{"directory": "%s", "command": "clang++ -std=c++20 -I%s -c %s -o /dev/null", "file": "%s"}'
+    {
+      echo '['
+      # shellcheck disable=SC2059
+      printf "$entry,\n" "$dir" "$dir" "$dir/src/a.cpp" "$dir/src/a.cpp"
+      # shellcheck disable=SC2059
+      printf "$entry\n" "$dir" "$dir" "$dir/build/gen.cpp" "$dir/build/gen.cpp"
+      echo ']'
+    } >"$dir/build/compile_commands.json"
+  }
+  # expect_tidy NAME STATUS [TEXT]: the whole lint.sh on $work/NAME.
+  expect_tidy() {
+    local name=$1 status=$2 text=${3:-}
+    "$lint" -C "$work/$name" -j 2 >"$work/$name.out" 2>"$work/$name.err"
+    local got=$?
+    [ "$got" = "$status" ] || fail "$name: status $got, expected $status; stderr: $(cat "$work/$name.err")"
+    if [ -n "$text" ] && ! grep -qF -- "$text" "$work/$name.err"; then
+      fail "$name: '$text' not named on stderr: $(cat "$work/$name.err")"
+    fi
+  }
+  tidy_repo tidy_clean
+  expect_tidy tidy_clean 0
+  tidy_repo tidy_source
+  printf '%s\n' 'bool Same(int x) { return x == x; }' >>"$work/tidy_source/src/a.cpp"
+  expect_tidy tidy_source 1 "src/a.cpp"
+  tidy_repo tidy_header
+  printf '%s\n' 'inline bool Same(int x) { return x == x; }' >>"$work/tidy_header/src/a.h"
+  expect_tidy tidy_header 1 "src/a.h"
+  tidy_repo tidy_no_database
+  rm "$work/tidy_no_database/build/compile_commands.json"
+  expect_tidy tidy_no_database 1 "compile_commands.json"
+else
+  echo "run-clang-tidy or clang++ not installed: clang-tidy cases skipped"
+fi
 
 end_checks "all lint cases behave"

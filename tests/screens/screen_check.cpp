@@ -121,7 +121,7 @@ std::string GameDir::Read(const std::string& name) const { return ReadFile(path_
 RunResult RunReplay(const GameDir& game, const std::string& script, const ReplayArguments& arguments) {
   const char* binaryDir = std::getenv("ZARN_BINARY_DIR");
   const std::string replay = std::string(binaryDir ? binaryDir : ZARN_BINARY_DIR) + "/app/zarnedit-replay";
-  const std::string dir = game.Path();
+  const std::string& dir = game.Path();
   const std::string shots = dir + "/shots";
   fs::remove_all(shots);
   fs::create_directory(shots);
