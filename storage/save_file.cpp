@@ -257,8 +257,9 @@ FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<
     return VersionOf(fd);
   } catch (const std::system_error&) {
     try {
-      for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-        WriteAll(fd, it->bytes.data(), it->bytes.size(), it->offset);
+      // Last patch first, so that where patches overlap the oldest bytes win.
+      for (std::size_t k = undo.size(); k-- > 0;)
+        WriteAll(fd, undo[k].bytes.data(), undo[k].bytes.size(), undo[k].offset);
       if (::ftruncate(fd, original.st_size) != 0) throw std::system_error(errno, std::generic_category());
       ::fsync(fd);
     } catch (const std::system_error& again) {

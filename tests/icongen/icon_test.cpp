@@ -4,7 +4,6 @@
 // frame, and clear refusals of sizes it cannot draw.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
