@@ -33,8 +33,8 @@ std::vector<std::string> Lines() {
     const std::string name = i == 1 ? "\xEC\x9D\xB4\xEB\xA6\x84" : i <= 3 ? "entry" + std::to_string(i) : "";
     lines.insert(lines.end(), {name, std::to_string(i), "255", "0"});
   }
-  lines.push_back("\xEB\x8F\x84\xEC\x9B\x80\xEB\xA7\x90 help");
-  for (int h = 2; h <= 100; ++h) lines.push_back("help");
+  lines.emplace_back("\xEB\x8F\x84\xEC\x9B\x80\xEB\xA7\x90 help");
+  for (int h = 2; h <= 100; ++h) lines.emplace_back("help");
   return lines;
 }
 
