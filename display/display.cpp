@@ -252,8 +252,8 @@ const std::uint8_t* Pixels() { return screen.data(); }
 
 std::uint8_t* MutablePixels() { return MutablePixels(WholeScreen); }
 
-std::uint8_t* MutablePixels(const Rect& r) {
-  MarkChanged(r);
+std::uint8_t* MutablePixels(const Rect& changed) {
+  MarkChanged(changed);
   return screen.data();
 }
 

@@ -245,7 +245,7 @@ bool IsDefinitionName(std::string_view name) {
 bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
 std::string LoadDefinitionTables(std::vector<LineField>* fields) {
-  const std::string bytes = storage::ReadDefinition();
+  std::string bytes = storage::ReadDefinition();
   auto raw = std::make_unique<RawNames>();
   bool items = false;
   try {

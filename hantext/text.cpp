@@ -165,7 +165,8 @@ bool FillBlanks(std::uint8_t* screen, std::uint16_t o, std::size_t count, const 
     return false;
   }
   if (pen.opaque) {
-    for (std::uint32_t r = 0; r < 16; ++r) std::memset(screen + at + r * kRowPixels, pen.background & 15, width);
+    for (std::uint32_t r = 0; r < 16; ++r)
+      std::memset(screen + at + r * kRowPixels, static_cast<int>(pen.background & 15), width);
   }
   return true;
 }

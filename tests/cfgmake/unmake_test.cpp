@@ -100,7 +100,7 @@ TEST(Unmake, RoundTripsOrRefusesEveryCorpusFileAtItsLine) {
 }
 
 // A definition of the fixed layout with the given lines replaced (1-based).
-std::string Patched(std::vector<std::pair<int, std::string>> lines) {
+std::string Patched(const std::vector<std::pair<int, std::string>>& lines) {
   std::string source = "title: t\nentry: Gold | 4 | 65535 | 0\nentry: Sword | 8 | 0 | 3\nitem: 0 | Stick | a | | |\n";
   std::string definition = MakeDefinition(source, "base");
   std::vector<std::string> all;

@@ -19,7 +19,7 @@ void PrintTo(const Candidate& c, std::ostream* os) {
 namespace {
 
 // A file of `size` bytes 0xEE with `bytes` placed at `pos` (counted from 1).
-std::string File(std::size_t size, std::vector<std::pair<std::size_t, std::string>> placed) {
+std::string File(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& placed) {
   std::string f(size, '\xEE');
   for (const auto& [pos, bytes] : placed) f.replace(pos - 1, bytes.size(), bytes);
   return f;

@@ -86,7 +86,7 @@ class DefinitionLines {
 
   // The next line as a number in low..high, written as make writes numbers.
   std::string Whole(const char* what, std::int64_t low, std::int64_t high) {
-    const std::string line(Next(what));
+    std::string line(Next(what));
     std::int64_t value = 0;
     bool plain = !line.empty() && line.size() <= 11;
     if (plain) {
@@ -174,6 +174,7 @@ class Unmaker {
 
   void Saves() {
     std::vector<Cell> saves;
+    saves.reserve(SaveSlots);
     for (int s = 0; s < SaveSlots; ++s) saves.push_back(in_.Text("a save-file name"));
     out_ += "\n# The save files of slots 1 to 10.\n";
     for (std::size_t s = 0; s < UsedCount(saves); ++s) out_ += TextRecord("save", saves[s]);
@@ -233,6 +234,7 @@ class Unmaker {
 
   void Help() {
     std::vector<Cell> help;
+    help.reserve(HelpLines);
     for (int h = 0; h < HelpLines; ++h) help.push_back(in_.Text("the help line", LineWidth));
     out_ += "\n# Help text (F1), 70 bytes a line at most. Markup: \\14f and \\1b set the\n";
     out_ += "# colours, \\t skips 8 columns, \\a beeps, \\w waits for a key, \\\\ is a\n";
