@@ -49,7 +49,7 @@ class Folder {
     std::string chunk(1 << 20, '\0');
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 % 253);
     for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size())) {
-      out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, chunk.size())));
+      out.write(chunk.data(), static_cast<std::streamsize>(std::min(left, static_cast<std::int64_t>(chunk.size()))));
     }
     return path_ + "/" + name;
   }
@@ -62,6 +62,7 @@ class Folder {
 // 100 entries of 1 to 4 bytes, evenly over the file.
 std::vector<storage::Patch> Patches(std::int64_t size, int round) {
   std::vector<storage::Patch> patches;
+  patches.reserve(Entries);
   for (int i = 0; i < Entries; ++i) {
     patches.push_back({size / Entries * i, std::string(1 + i % 4, static_cast<char>('A' + (i + round) % 26))});
   }
