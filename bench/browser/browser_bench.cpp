@@ -81,7 +81,8 @@ void RunKeys(benchmark::State& state, const std::string& keys) {
   backend.reset();
   state.counters["per_key"] =
       benchmark::Counter(KeysPerRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocations_per_key"] = counted > 0 ? static_cast<double>(allocated) / counted : 0.0;
+  state.counters["allocations_per_key"] =
+      counted > 0 ? static_cast<double>(allocated) / static_cast<double>(counted) : 0.0;
 }
 
 std::string Repeat(const std::string& keys, int times) {

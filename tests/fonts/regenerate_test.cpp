@@ -91,7 +91,7 @@ TEST_F(Generator, BoundModelAdmitsTheCommittedFont) {
   std::ifstream in(lp);
   const auto font = fonts::JamoFont();
   const auto value = [&](const std::string& name, const std::set<long>& exact) -> long {
-    if (name[0] == 'z') return exact.count(std::stol(name.substr(1)));
+    if (name[0] == 'z') return exact.contains(std::stol(name.substr(1))) ? 1 : 0;
     int g, r, c;
     EXPECT_EQ(std::sscanf(name.c_str(), "x%d_%d_%d", &g, &r, &c), 3) << name;
     return (font[32 * g + 2 * r + c / 8] >> (7 - c % 8)) & 1;
