@@ -30,6 +30,12 @@ std::string Utf8Syllable(int s) {
 SyllableCounts CountDictionarySyllables(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(path + ": cannot open");
+  SyllableCounts counts = CountSyllables(in);
+  if (in.bad()) throw std::runtime_error(path + ": read error");
+  return counts;
+}
+
+SyllableCounts CountSyllables(std::istream& in) {
   SyllableCounts counts(SyllableCount, 0);
   std::string line;
   while (std::getline(in, line)) {
@@ -47,23 +53,30 @@ SyllableCounts CountDictionarySyllables(const std::string& path) {
       ++counts[(static_cast<int>(l - 0x1100) * 21 + static_cast<int>(v - 0x1161)) * 28 + final];
     }
   }
-  if (in.bad()) throw std::runtime_error(path + ": read error");
   return counts;
 }
 
 void WriteSyllableCounts(const std::string& path, const SyllableCounts& counts, const std::string& source) {
   std::ofstream out(path);
+  WriteSyllableCounts(out, counts, source);
+  out.close();
+  if (!out) throw std::runtime_error(path + ": cannot write");
+}
+
+void WriteSyllableCounts(std::ostream& out, const SyllableCounts& counts, const std::string& source) {
   out << "# Occurrences of each syllable in the words of " << source << "\n";
   for (int s = 0; s < SyllableCount; ++s) {
     if (counts[s] > 0) out << Utf8Syllable(s) << ' ' << counts[s] << '\n';
   }
-  out.close();
-  if (!out) throw std::runtime_error(path + ": cannot write");
 }
 
 SyllableCounts ReadSyllableCounts(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(path + ": cannot open");
+  return ReadSyllableCounts(in, path);
+}
+
+SyllableCounts ReadSyllableCounts(std::istream& in, const std::string& path) {
   SyllableCounts counts(SyllableCount, 0);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
