@@ -7,7 +7,8 @@
 #    under empty file systems where this runs as root): --version of each,
 #    and the replay harness on a copy of the installed demo game;
 #  - each manual page formats without warnings (man, mandoc);
-#  - the desktop entry and the AppStream data validate;
+#  - the desktop entry and the AppStream data validate, and the entry's
+#    command opens a window without a terminal and without a game;
 #  - the Debian package holds exactly the installed files, depends on the
 #    libraries the programs link, and lintian reports nothing that the
 #    overrides file does not explain.
@@ -107,6 +108,15 @@ colours=$(od -An -v -tu1 -w1 "$work/shots/zarnedit.raw" 2>/dev/null | sort -u | 
 [ "$colours" -ge 4 ] || fail "the screenshot holds $colours colours, not a drawn screen"
 cmp -s "$game/DALMURI1.SAV" "$usr/share/zarnedit/examples/demo/DALMURI1.SAV" ||
   fail "looking at a save file changed it"
+
+# The menu entry, started as a desktop starts it, in a real X server.
+"$source/tests/e2e/under_xvfb.sh" "$source/tests/install/desktop_start.sh" "$usr" >"$work/desktop.log" 2>&1
+status=$?
+case $status in
+  0) ;;
+  77) echo "desktop start not checked: $(tail -n1 "$work/desktop.log")" ;;
+  *) fail "desktop start: $(cat "$work/desktop.log")" ;;
+esac
 
 # The Debian package.
 mkdir "$work/pkg"
