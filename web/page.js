@@ -34,9 +34,12 @@
   const queue = [];
   let wake = null;
   let restart = false;
-  const state = { waiting: false, pushed: 0, taken: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
+  const state = { waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
 
   // The program has dealt with every key and waits for the next one.
+  // When the program took the first event since it last settled: the time
+  // from there to the next settle is what keys cost (state.busyMs).
+  let workStart = null;
   const settled = () => state.waiting && queue.length === 0 && !restart;
   const settledWaiters = [];
   // Resolves when the program has next dealt with every key given to it, at
@@ -241,6 +244,7 @@
       const event = queue.shift();
       if (!event) return null;
       state.taken++;
+      if (workStart === null) workStart = performance.now();
       return event;
     },
     waitForEvent(ms) {
@@ -255,6 +259,8 @@
     setWaiting(waiting) {
       state.waiting = waiting;
       if (!settled()) return;
+      if (workStart !== null) state.busyMs += performance.now() - workStart;
+      workStart = null;
       settledWaiters.splice(0).forEach((resolve) => resolve());
       takeCaptures();
     },

@@ -8,13 +8,14 @@
 // editor's; the text-mode message and the bell; and, reported, the CPU the
 // page uses while it waits and the time to its first frame.
 //
-// usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE]
+// usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -22,7 +23,7 @@ const options = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
 for (const needed of ['site', 'replay', 'demo']) {
   if (!options[needed]) {
-    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE]');
+    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]');
     process.exit(64);
   }
 }
@@ -375,7 +376,32 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   for (const code of ['Enter', 'Enter']) await press(cdp, [], code);  // slot 1, then the first entry's dialog
   await settledFrame(page);
   const dialog = await busy(3000);
+  // Keys that redraw the whole list: Up on the first entry wraps to the
+  // last, Down on the last back to the first (24 entries, 16 rows shown).
+  await press(cdp, [], 'Escape');
+  await press(cdp, [], 'Escape');  // the dialog, then the browser: the editor ends
+  await press(cdp, [], 'Enter');  // any key starts it again
+  await press(cdp, [], 'Enter');
+  await settledFrame(page);
+  const keys = 200;
+  await page.evaluate(() => { zarnedit.state.busyMs = 0; });
+  for (let k = 0; k < keys; k++) await press(cdp, [], k % 2 ? 'ArrowDown' : 'ArrowUp');
+  await settledFrame(page);
+  const pageKeyUs = (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / keys;
+  for (const file of ['zarnedit.wasm', 'zarnedit.js']) {
+    const bytes = fs.readFileSync(path.join(options.site, file));
+    report.push(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} with gzip -9`);
+  }
   report.push(`time from navigation to the first frame: ${first.toFixed(0)} ms`);
+  report.push(`a key that redraws the whole list, in the page: ${pageKeyUs.toFixed(0)} us (from taking the key to the canvas drawn)`);
+  if (options.bench && fs.existsSync(options.bench)) {
+    const out = execFileSync(path.resolve(options.bench), ['--benchmark_filter=BM_FullListRedraw|BM_ScreenCopy'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+    const native = out.match(/^BM_FullListRedraw\s+([0-9.]+) us/m);
+    if (native) {
+      const us = Number(native[1]);
+      report.push(`the same key natively (bench_browser BM_FullListRedraw): ${us.toFixed(2)} us; page / native = ${(pageKeyUs / us).toFixed(0)}`);
+    }
+  }
   report.push(`CPU while waiting in the menu: ${(menu * 100).toFixed(2)} % of a core`);
   report.push(`CPU while waiting in the value dialog (cursor blinking): ${(dialog * 100).toFixed(2)} % of a core`);
   await page.close();
