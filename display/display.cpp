@@ -269,7 +269,7 @@ std::string PollKey() {
   auto key = Current().PollKey();
   if (!key) return {};
   lastShift = key->shift;
-  return key->code;
+  return std::move(key->code);
 }
 
 std::string WaitKey() {

@@ -6,12 +6,11 @@
 namespace display {
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot)
-    : steps_(script.begin(), script.end()), onShot_(std::move(onShot)) {}
+    : steps_(std::move(script)), onShot_(std::move(onShot)) {}
 
 void HeadlessBackend::TakeShots() {
-  while (!steps_.empty() && steps_.front().kind == ScriptStep::Kind::Shot) {
-    const std::string name = steps_.front().name;
-    steps_.pop_front();
+  while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::Shot) {
+    const std::string& name = steps_[next_++].name;
     if (onShot_) onShot_(name);
   }
 }
@@ -20,19 +19,18 @@ std::optional<KeyPress> HeadlessBackend::PollKey() {
   ++polls_;
   for (;;) {
     TakeShots();
-    if (steps_.empty()) throw KeysExhausted{};
-    ScriptStep& step = steps_.front();
+    if (next_ == steps_.size()) throw KeysExhausted{};
+    ScriptStep& step = steps_[next_];
     if (step.kind == ScriptStep::Kind::Wait) {
       if (step.polls > 0) {
         --step.polls;
         return std::nullopt;
       }
-      steps_.pop_front();
+      ++next_;
       continue;
     }
-    KeyPress key = step.key;
-    steps_.pop_front();
-    return key;
+    ++next_;
+    return step.key;
   }
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 // A backend without a window: keys come from a script, the bell and text
 // mode go to the standard streams, and nothing ever sleeps.
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +34,10 @@ class HeadlessBackend : public Backend {
 
  private:
   void TakeShots();
-  std::deque<ScriptStep> steps_;
+  // The script as given, and the step to take next: steps are passed over
+  // rather than removed, so a poll frees nothing.
+  std::vector<ScriptStep> steps_;
+  std::size_t next_ = 0;
   std::function<void(const std::string&)> onShot_;
   long polls_ = 0;
   std::string title_;

@@ -399,7 +399,8 @@ void SdlBackend::WaitForInput(std::chrono::microseconds timeout) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
   const timespec wait{static_cast<time_t>(seconds.count()),
                       static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
-  if (::ppoll(&socket, 1, &wait, nullptr) > 0) Pump();
+  const bool forever = timeout == std::chrono::microseconds::max();
+  if (::ppoll(&socket, 1, forever ? nullptr : &wait, nullptr) > 0) Pump();
 }
 
 std::optional<KeyPress> SdlBackend::TakeKey() {
@@ -453,6 +454,11 @@ KeyPress SdlBackend::WaitKey() {
     Pump();
     if (auto key = TakeKey()) return *key;
     PresentIfChanged();
+    if (displaySocket_ >= 0) {
+      // The same wait on the X connection as a poll's, without an end.
+      WaitForInput(std::chrono::microseconds::max());
+      continue;
+    }
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0)
       core::Fail(core::PathAccessError, std::string("reading the keyboard: ") + SDL_GetError());

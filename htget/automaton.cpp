@@ -165,6 +165,7 @@ std::string_view PopHistory() {
 std::string_view HistoryTop() { return View(history[top]); }
 void ReplaceHistoryTop(std::string_view entry) { history[top] = ToEntry(entry); }
 
+bool HasPendingOutput() { return !pendingOutput.empty(); }
 std::string TakePendingOutput() { return std::exchange(pendingOutput, {}); }
 
 std::string PassKey(std::string key) {

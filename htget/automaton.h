@@ -49,7 +49,9 @@ std::string_view PopHistory();
 std::string_view HistoryTop();
 void ReplaceHistoryTop(std::string_view entry);
 
-// Takes the held-back key or syllable ("" when there is none).
+// Whether a key or syllable is held back, and taking it ("" when there is
+// none).
+bool HasPendingOutput();
 std::string TakePendingOutput();
 
 // A key that is not a Hangul letter: finishes the syllable under

@@ -60,8 +60,8 @@ bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
 
 std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
                        std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  std::string pending = TakePendingOutput();
-  if (!pending.empty()) {
+  if (HasPendingOutput()) {
+    std::string pending = TakePendingOutput();
     if (!IsLeadByte(pending.front())) return pending;
     DrawComposition(fg, bg, maxLength, pending, row, cursorColumn, fieldColumn);
     return {};
@@ -95,7 +95,7 @@ std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
     } else if (step.effect == LetterEffect::MovedOn) {
       DrawComposition(fg, bg, maxLength, step.syllable, row, cursorColumn, fieldColumn);
     }
-    return step.syllable;
+    return std::move(step.syllable);
   }
   // Extended keys, the blank and every other key.
   return PassKey(std::move(key));

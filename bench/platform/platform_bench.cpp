@@ -11,6 +11,8 @@
 //    frame (a child process of this binary opens the window, draws the
 //    screen and reports back after the first present).
 #include <SDL.h>
+#include <SDL_syswm.h>
+#undef KeyPress
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,9 +20,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "core/runtime.h"
 #include "display/display.h"
@@ -82,21 +86,32 @@ void MeasureCpu(benchmark::State& state, Wait wait) {
   state.counters["wall_s"] = wall;
 }
 
-// Puts an Esc key press into the window's queue after the waiting time, as
-// a user coming back to the keyboard would.
-Uint32 PressEsc(Uint32, void*) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  event.key.state = SDL_PRESSED;
-  SDL_PushEvent(&event);
-  return 0;
-}
+// Types Esc into the window after the waiting time, as a user coming back
+// to the keyboard would (xdotool, through the X server, like real keys).
+class EscAfterWaiting {
+ public:
+  EscAfterWaiting() {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    unsigned long id = 0;
+    for (Uint32 n = 1; n < 100 && window == nullptr; ++n) window = SDL_GetWindowFromID(n);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      id = info.info.x11.window;
+    }
+    const std::string type = "sleep " + std::to_string(WaitSeconds) + "; xdotool windowfocus --sync " +
+                             std::to_string(id) + " key Escape >/dev/null 2>&1";
+    typist_ = std::thread([type] { (void)!std::system(type.c_str()); });
+  }
+  ~EscAfterWaiting() { typist_.join(); }
+  EscAfterWaiting(const EscAfterWaiting&) = delete;
+  EscAfterWaiting& operator=(const EscAfterWaiting&) = delete;
 
-void EscAfterWaiting() {
-  SDL_InitSubSystem(SDL_INIT_TIMER);
-  SDL_AddTimer(WaitSeconds * 1000, PressEsc, nullptr);
-}
+ private:
+  std::thread typist_;
+};
+
+bool CanType() { return std::system("command -v xdotool >/dev/null") == 0; }
 
 void WaitingForAKey(benchmark::State& state) {
   display::SdlBackend backend;
@@ -116,10 +131,11 @@ BENCHMARK(WaitingForAKey)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 
 // A menu waits with WaitKey.
 void WaitingOnTheMenu(benchmark::State& state) {
+  if (!CanType()) return state.SkipWithError("xdotool is not installed");
   display::SdlBackend backend;
   if (!OpenWindow(state, backend)) return;
   MeasureCpu(state, [] {
-    EscAfterWaiting();
+    const EscAfterWaiting esc;
     display::WaitKey();
   });
   display::SetTextMode();
@@ -128,12 +144,13 @@ BENCHMARK(WaitingOnTheMenu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 
 // The value dialog's text field: the line editor with its cursor blinking.
 void WaitingInATextField(benchmark::State& state) {
+  if (!CanType()) return state.SkipWithError("xdotool is not installed");
   display::SdlBackend backend;
   if (!OpenWindow(state, backend)) return;
   hantext::ResetTextState();
   hinput::InitLineEditor();
   MeasureCpu(state, [] {
-    EscAfterWaiting();
+    const EscAfterWaiting esc;
     std::string text = "text";
     hinput::EditLine(10, 20, 30, 15, 1, text);
   });
