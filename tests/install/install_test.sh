@@ -6,7 +6,8 @@
 #  - the installed programs run without the source and build trees (hidden
 #    under empty file systems where this runs as root): --version of each,
 #    and the replay harness on a copy of the installed demo game;
-#  - each manual page formats without warnings (man, mandoc);
+#  - each manual page formats without warnings (man, mandoc) and names
+#    every option its program's --help lists (for zarn, every command too);
 #  - the desktop entry and the AppStream data validate, and the entry's
 #    command opens a window without a terminal and without a game;
 #  - the Debian package holds exactly the installed files, depends on the
@@ -68,6 +69,28 @@ for page in "$usr"/share/man/man1/*.1.gz; do
   out=$(mandoc -T lint -W warning "$page" 2>&1 | grep -v 'skipping paragraph macro')
   [ -z "$out" ] || fail "mandoc -T lint $name: $out"
 done
+# Every option that a program's --help lists is in its manual page, and so
+# is each command of zarn with its own options.
+# documented PAGE_TEXT HELP_TEXT WHAT: fails for each --option of HELP_TEXT
+# that PAGE_TEXT does not mention.
+documented() {
+  local option
+  for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$2" | sort -u); do
+    grep -q -- "$option" <<<"$1" || fail "$3 lists $option, its manual page does not"
+  done
+}
+for program in "$usr"/bin/*; do
+  name=$(basename "$program")
+  [ -f "$usr/share/man/man1/$name.1.gz" ] || continue
+  page=$(zcat "$usr/share/man/man1/$name.1.gz")
+  documented "$page" "$(run_installed "$program" --help 2>&1)" "$name --help"
+  [ "$name" = zarn ] || continue
+  for command in $(run_installed "$program" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p'); do
+    grep -Eq "^\.SS \"?zarn $command( |\"|$)" <<<"$page" || fail "zarn(1) has no section for zarn $command"
+    documented "$page" "$(run_installed "$program" "$command" --help 2>&1)" "zarn $command --help"
+  done
+done
+
 # Icons: each installed PNG has the size its folder names.
 for icon in "$usr"/share/icons/hicolor/*/apps/zarnedit.png; do
   [ -f "$icon" ] || continue
