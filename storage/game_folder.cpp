@@ -341,21 +341,64 @@ bool FileMissing(const std::string& name) {
   return found.found != Found::Yes;
 }
 
-bool DefinitionMissing() { return FileMissing(Folder().definition); }
+namespace {
+
+// The definition file, open for reading. Its name is matched in the game
+// folder as any name is, but a symlink there is followed wherever it leads:
+// the definition is only ever read, and one file is often shared by several
+// folders. It must still be a regular file on a disk. Returns no descriptor
+// when there is none; `refusal` then says why when a file of that name is
+// there but cannot serve.
+UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
+  const std::string& name = Folder().definition;
+  shown = Shown(name);
+  std::string rootPath;
+  const UniqueFd root = OpenRoot(rootPath);
+  std::string actual;
+  struct stat st {};
+  if (!root.valid() || !Match(root.get(), name, name, actual, st)) return {};
+  shown = Shown(actual);
+  if (const int error = faults::Inject(faults::Kind::Open)) {
+    refusal = std::strerror(error);
+    return {};
+  }
+  UniqueFd fd(::openat(root.get(), actual.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno != ENOENT) refusal = std::strerror(errno);
+    return {};
+  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    refusal = S_ISDIR(st.st_mode) ? "a folder, not a file" : "no regular file (a device, FIFO or socket)";
+    return {};
+  }
+  if (IsSystemView(fd.get())) {
+    refusal = "it lies in a view of the system (/proc, /sys), not on a disk";
+    return {};
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+bool DefinitionMissing() {
+  std::string shown, refusal;
+  const UniqueFd fd = OpenDefinition(shown, refusal);
+  if (!refusal.empty())
+    SayOnce("definition " + shown + refusal, shown + " cannot be read as the definition: " + refusal);
+  return !fd.valid();
+}
 
 std::string ReadDefinition() {
-  const std::string& name = Folder().definition;
-  Located where;
-  const Lookup found = Locate(name, where);
-  if (found.found != Found::Yes) core::Fail(core::FileNotFound, Shown(name) + ": cannot open: " + found.reason);
-  UniqueFd fd(OpenLocated(where, O_RDONLY));
+  std::string shown, refusal;
+  const UniqueFd fd = OpenDefinition(shown, refusal);
   if (!fd.valid()) {
-    core::Fail(FailureCodeForErrno(errno), where.shown + ": cannot open: " + std::strerror(errno));
+    core::Fail(core::FileNotFound, shown + ": cannot open: " + (refusal.empty() ? std::strerror(ENOENT) : refusal));
   }
   struct stat st {};
   ::fstat(fd.get(), &st);
   const auto tooLarge = [&](const std::string& size) {
-    core::Fail(core::DefinitionTooLarge, where.shown + ": " + size + " bytes, more than the " +
+    core::Fail(core::DefinitionTooLarge, shown + ": " + size + " bytes, more than the " +
                                              std::to_string(DefinitionSizeLimit) +
                                              " (4 MiB) a definition file may have; it is not read");
   };
@@ -366,12 +409,12 @@ std::string ReadDefinition() {
   char chunk[65536];
   for (;;) {
     if (const int error = faults::Inject(faults::Kind::Read)) {
-      core::Fail(FailureCodeForErrno(error), where.shown + ": cannot read: " + std::strerror(error));
+      core::Fail(FailureCodeForErrno(error), shown + ": cannot read: " + std::strerror(error));
     }
     const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
-      core::Fail(FailureCodeForErrno(errno), where.shown + ": cannot read: " + std::strerror(errno));
+      core::Fail(FailureCodeForErrno(errno), shown + ": cannot read: " + std::strerror(errno));
     }
     if (got == 0) break;
     content.append(chunk, static_cast<std::size_t>(got));

@@ -258,6 +258,60 @@ TEST_F(Definition, SizeLimitRefusesLargeFilesBeforeReadingThem) {
   }
 }
 
+// The definition is only read: a symlink to it is followed wherever it
+// leads (one definition shared by several folders), but it must be a
+// regular file on a disk, and the size limit holds there too.
+TEST_F(Definition, SymlinkIsFollowedToARegularFileOnly) {
+  std::ofstream(base_ + "/outside/shared.cfg") << "shared";
+  std::ofstream(base_ + "/outside/huge.cfg") << "x";
+  fs::resize_file(base_ + "/outside/huge.cfg", std::uintmax_t{1} << 30);
+  ASSERT_EQ(::mkfifo((base_ + "/outside/fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string target;
+    bool missing;
+    int code;  // of ReadDefinition
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {base_ + "/outside/shared.cfg", false, 0, ""},
+      {"../outside/shared.cfg", false, 0, ""},
+      {base_ + "/outside/huge.cfg", false, core::DefinitionTooLarge, ""},
+      {base_ + "/outside/fifo", true, core::FileNotFound, "no regular file"},
+      {"/dev/zero", true, core::FileNotFound, "no regular file"},
+      {"/proc/self/status", true, core::FileNotFound, "view of the system"},
+      {base_ + "/outside", true, core::FileNotFound, "a folder"},
+      {base_ + "/nowhere", true, core::FileNotFound, ""},
+  };
+  // Each case under a name of its own case, since a reason is said once per
+  // name.
+  const std::vector<std::string> names = {"zarn.cfg", "Zarn.cfg", "zArn.cfg", "zaRn.cfg",
+                                          "zarN.cfg", "zarn.Cfg", "zarn.cFg", "zarn.cfG"};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const std::string& name = names[k];
+    SCOPED_TRACE(c.target);
+    for (const std::string& other : names) fs::remove(Path(other));
+    fs::create_symlink(c.target, Path(name));
+    faults::Disarm();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DefinitionMissing(), c.missing);
+    DefinitionMissing();
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string content;
+    EXPECT_EQ(FailureOf([&] { content = ReadDefinition(); }), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(content, "shared");
+    }
+    EXPECT_EQ(faults::Calls(faults::Kind::Read), c.code == 0 ? 2 : 0);
+    if (c.says.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(c.says), std::string::npos) << err;
+      EXPECT_EQ(err.find(name), err.rfind(name)) << "said more than once: " << err;
+    }
+  }
+}
+
 TEST_F(ChoosingTheFolder, FolderOrItsDefinitionFile) {
   Write("ZARN.CFG", "upper");
   Write("other.cfg", "other");
