@@ -28,6 +28,10 @@ EM_JS(void, zarn_page_folder, (char* path, int size), { stringToUTF8(Module.page
 EM_ASYNC_JS(void, zarn_page_write_back, (const char* name, const char* bytes, int n),
             { await Module.page.writeBack(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 
+// Reads in the files of the user's folder that changed on the disk; returns
+// how many.
+EM_ASYNC_JS(int, zarn_page_refresh, (), { return await Module.page.refresh(); });
+
 EM_JS(void, zarn_page_ended, (int status), { Module.page.ended(status); });
 
 // Emscripten's C library declares copy_file_range but does not have it;
@@ -45,11 +49,14 @@ std::string PageFolder() {
   return path;
 }
 
+// Hands the files the editor changed to the page, then takes in what
+// changed on the disk meanwhile (which is no change of the editor's).
 void WriteBack(storage::FolderChanges& changes) {
   for (const std::string& name : changes.Changed()) {
     const std::string bytes = storage::ReadWholeFile(changes.Folder() + "/" + name);
     zarn_page_write_back(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   }
+  if (zarn_page_refresh() > 0) changes.Changed();
 }
 
 }  // namespace

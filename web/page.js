@@ -288,6 +288,28 @@
         status(`${name}: 저장하지 못했습니다`, `${name}: cannot write: ${error.message}`);
       }
     },
+    // Files of the user's folder that changed on the disk since the page
+    // last read or wrote them (another program saved the game meanwhile)
+    // are read in again, so that the editor sees what is on the disk and
+    // asks before saving over it. Returns how many were read.
+    async refresh() {
+      if (current.kind !== 'handle') return 0;
+      let read = 0;
+      try {
+        for await (const entry of current.dir.values()) {
+          if (entry.kind !== 'file' || !plainName(entry.name)) continue;
+          const file = await entry.getFile();
+          const before = current.seen.get(entry.name);
+          if (before && before.modified === file.lastModified && before.size === file.size) continue;
+          readInto(current.path, entry.name, new Uint8Array(await file.arrayBuffer()));
+          current.seen.set(entry.name, { modified: file.lastModified, size: file.size });
+          read++;
+        }
+      } catch (error) {
+        status('폴더를 읽지 못했습니다', `cannot read the folder: ${error.message}`);
+      }
+      return read;
+    },
     ended(code) {
       state.ended = code;
       status('편집기가 끝났습니다. 아무 키나 누르면 다시 시작합니다',

@@ -298,26 +298,49 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   }
   check(expected['DALMURI1.SAV'] !== folderBytes(options.demo)['DALMURI1.SAV'], 'folder save: the keys change the save file');
 
-  // The same keys once more, with the save file changed on disk meanwhile:
-  // the page writes nothing over it.
+  // The same edits once more, with the save file changed on the disk by
+  // another program while the editor runs.
   await press(cdp, [], 'Escape');
   await privateFolder(page, 'game2', options.demo);
   await openPrivateFolder(page, 'game2');
   await settledFrame(page);
-  await page.evaluate(async () => {
+  const onDisk = async () => page.evaluate(async () => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
+    return [...new Uint8Array(await (await (await dir.getFileHandle('DALMURI1.SAV')).getFile()).arrayBuffer())];
+  });
+  const otherProgram = () => page.evaluate(async () => {
     const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
     const writable = await (await dir.getFileHandle('DALMURI1.SAV')).createWritable();
     await writable.write(new Uint8Array(80).fill(7));
     await writable.close();
   });
-  await typeScript(page, cdp, saveSteps, async () => {});
+  const sevens = JSON.stringify(new Array(80).fill(7));
+  const typeKeys = async (...codes) => {
+    for (const code of codes) {
+      await armCapture(page, code === 'KeyS' || code === 'KeyY' || code === 'KeyN' ? ['ShiftLeft'] : []);
+      await press(cdp, code === 'KeyS' || code === 'KeyY' || code === 'KeyN' ? ['ShiftLeft'] : [], code);
+      await settledFrame(page);
+    }
+  };
+  await typeScript(page, cdp, saveSteps.slice(0, -1), async () => {});
   await settledFrame(page);
-  const after = await privateFolderBytes(page, 'game2');
-  check(after['DALMURI1.SAV'] === Buffer.alloc(80, 7).toString('base64'),
-        'folder save: a save file changed on disk since it was read is not overwritten');
+  // Changed between the editor's last look and S: the page does not write
+  // over it and says so.
+  await otherProgram();
+  await typeKeys('KeyS');
+  check(JSON.stringify(await onDisk()) === sevens, 'changed on disk: a file changed just before S is not overwritten');
   const said = await page.$eval('#status', (e) => e.textContent);
-  check(/DALMURI1\.SAV/.test(said), `folder save: the page says which file it left alone: ${said}`);
-
+  check(/DALMURI1\.SAV/.test(said), `changed on disk: the page says which file it left alone: ${said}`);
+  // Seen by the editor (the page reads the folder again whenever the editor
+  // waits): S asks first, as on the desktop; N keeps the other program's
+  // file, Y writes the edited values into it and leaves its other bytes.
+  await typeKeys('KeyS', 'KeyN');
+  check(JSON.stringify(await onDisk()) === sevens, 'changed on disk: S and N leave the file as the other program wrote it');
+  await typeKeys('KeyS', 'KeyY');
+  const merged = await onDisk();
+  const edited = [...fs.readFileSync(path.join(desktopGame, 'DALMURI1.SAV'))];
+  check(merged.every((b, i) => b === edited[i] || b === 7) && merged[0] === 7 && merged[22] === 42 &&
+        merged[23] + 256 * merged[24] === 777, `changed on disk: S and Y write the edited values into it: ${merged}`);
   // A folder without ZARN.CFG: the text-mode message on the page, as the
   // desktop writes it, with its bell.
   fs.mkdirSync(path.join(scratch, 'nothing'), { recursive: true });
