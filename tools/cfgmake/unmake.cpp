@@ -288,7 +288,7 @@ class Unmaker {
     out_ += "# code k - 1, the byte an item entry stores. Name and description\n";
     out_ += "# lines are 30 bytes at most.\n";
     if (byRow) out_ += "# The item records after the last one listed have their row's code.\nunused-item-code: row\n";
-    out_ += "#     " + Padded("code", 4, code) + " | " + Padded("name", 4, name) + " | description lines 1 to 4\n";
+    out_ += "#     " + Padded("code", 4, code) + " | " + Padded("name", 4, name) + " | the four description lines\n";
     for (const Item& item : items) {
       std::string row = "item: " + Padded(item.code, item.code.size(), code) + " | " +
                         Padded(item.name.utf8, item.name.columns, name);

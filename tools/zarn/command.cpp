@@ -32,6 +32,34 @@ const Subcommand Subcommands[] = {
      "\n"
      "  -o, --output=FILE  write FILE (default: standard output)\n",
      UnmakeCommand},
+    {"check", "[GAME] [OPTION]...", "check a definition and the save files it names",
+     "Reads the definition of GAME (a game folder, or its ZARN.CFG; default: the\n"
+     "current folder) as zarnedit does, and the save files it names, and reports\n"
+     "one line each, with the definition's line: entries past the end of a save\n"
+     "file, overlapping entries, string maxima outside 0..32767, positions below\n"
+     "1, item codes out of order or repeated, item bytes that name no item, names\n"
+     "the editor cuts, text that is not Johab, save files that are missing or\n"
+     "refused, help lines over 70 bytes, colour escapes that hide a line's rest.\n"
+     "Status 1 when anything is found.\n"
+     "\n"
+     "  -m, --missing-ok       save files that are not there are no finding\n",
+     CheckCommand},
+    {"dump", "[GAME] SLOT [--json]", "show every value of a save file",
+     "Reads the save file of SLOT (1..10) as zarnedit does and lists every entry:\n"
+     "number, name, kind, position, width and value.\n"
+     "\n"
+     "  -j, --json             print a JSON object for scripts\n",
+     DumpCommand},
+    {"set", "[GAME] SLOT ENTRY=VALUE...", "change values of a save file",
+     "Changes values of the save file of SLOT as zarnedit's value dialog would\n"
+     "and saves them as its S does (one transaction, a .bak copy of the file as it\n"
+     "was). ENTRY is an entry's number or name. A number must be digits within\n"
+     "0..maximum; a text is UTF-8 and must fit its field in Johab; an item is given\n"
+     "by its code or its name; references cannot be changed. Nothing is saved\n"
+     "unless every value is accepted.\n"
+     "\n"
+     "  -n, --no-backup        keep no .bak copy\n",
+     SetCommand},
     {"find", "FILE=VALUE... [OPTION]...", "find where save files keep a value",
      "Lists the positions (counted from 1) where every FILE holds its VALUE: a\n"
      "whole number as a 1-, 2- or 4-byte little-endian number, signed or\n"

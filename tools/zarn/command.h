@@ -60,5 +60,8 @@ int Run(int argc, char** argv);
 int MakeCommand(const Subcommand&, int argc, char** argv);
 int UnmakeCommand(const Subcommand&, int argc, char** argv);
 int FindCommand(const Subcommand&, int argc, char** argv);
+int CheckCommand(const Subcommand&, int argc, char** argv);
+int DumpCommand(const Subcommand&, int argc, char** argv);
+int SetCommand(const Subcommand&, int argc, char** argv);
 
 }  // namespace zarn

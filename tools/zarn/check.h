@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Checking a loaded definition and the save files it names for what the
+// editor would get wrong or the user would not expect.
+#include <string>
+#include <vector>
+
+#include "tools/zarn/game.h"
+
+namespace zarn {
+
+struct Finding {
+  int line = 0;  // of the definition
+  std::string text;
+};
+
+// Every finding, in line order. With `missingOk`, save files that are not
+// there are no finding (refused names still are).
+std::vector<Finding> CheckGame(const Game& game, bool missingOk);
+
+}  // namespace zarn

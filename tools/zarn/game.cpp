@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "tools/zarn/game.h"
+
+#include <stdexcept>
+
+#include "core/runtime.h"
+#include "editor/codec.h"
+#include "editor/globals.h"
+#include "hantext/characters.h"
+#include "storage/files.h"
+#include "storage/game_folder.h"
+#include "tools/cfgmake/johab.h"
+#include "tools/zarn/command.h"
+
+namespace zarn {
+
+Game LoadGame(const std::string& game) {
+  if (!game.empty()) {
+    const std::string why = storage::UseGameFolder(game);
+    if (!why.empty()) throw std::runtime_error(why);
+  }
+  Game g;
+  const storage::Lookup found = storage::LookUp(storage::DefinitionName);
+  const bool file = !game.empty() && storage::IsRegularFile(game);
+  g.definition = file ? game
+                 : storage::GameFolderName() == "."
+                     ? (found.path.empty() ? std::string(storage::DefinitionName) : found.path)
+                     : storage::GameFolderName() + "/" + (found.path.empty() ? storage::DefinitionName : found.path);
+  if (storage::DefinitionMissing()) throw std::runtime_error(g.definition + ": no definition file");
+  editor::CreateGlobalTables();
+  try {
+    editor::LoadDefinitionTables(&g.fields);
+  } catch (const core::RuntimeFailure& failure) {
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
+  }
+  return g;
+}
+
+GameAndSlot SplitGameAndSlot(const std::vector<std::string>& operands, bool pairsFollow) {
+  std::size_t heads = operands.size();
+  if (pairsFollow) {
+    heads = 0;
+    while (heads < operands.size() && operands[heads].find('=') == std::string::npos) ++heads;
+  }
+  if (heads == 0) throw UsageError("a save slot (1..10) is needed");
+  if (heads > 2) throw UsageError("too many operands: give [GAME] SLOT");
+  GameAndSlot g;
+  if (heads == 2) g.game = operands[0];
+  const long long slot = WholeNumber(operands[heads - 1], "the slot");
+  if (slot < 1 || slot > editor::SaveSlots) throw UsageError("the slot must be 1..10");
+  g.slot = static_cast<int>(slot);
+  g.rest.assign(operands.begin() + static_cast<std::ptrdiff_t>(heads), operands.end());
+  return g;
+}
+
+void ReadSlot(int slot) {
+  const std::string& name = editor::SaveName(slot);
+  if (name.empty()) throw std::runtime_error("slot " + std::to_string(slot) + " names no save file");
+  const storage::Lookup found = storage::LookUp(name);
+  if (found.found != storage::Found::Yes) {
+    throw std::runtime_error("save file " + Readable(name) + " of slot " + std::to_string(slot) + ": " + found.reason);
+  }
+  try {
+    editor::ReadValues(slot);
+  } catch (const core::RuntimeFailure& failure) {
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
+  }
+}
+
+std::string Readable(std::string_view johab) {
+  std::string out;
+  for (std::size_t i = 0; i < johab.size(); i += hantext::CharacterLength(johab, i)) {
+    try {
+      out += cfgmake::FromJohab(johab.substr(i, hantext::CharacterLength(johab, i)));
+    } catch (const std::invalid_argument&) {
+      out += "\xEF\xBF\xBD";
+    }
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string& fixed) {
+  const std::size_t end = fixed.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : fixed.substr(0, end + 1);
+}
+
+std::string KindName(int kind) {
+  switch (kind) {
+    case editor::KindNumber:
+      return "number";
+    case editor::KindString:
+      return "string";
+    case editor::KindReference:
+      return "reference";
+    case editor::KindItem:
+      return "item";
+    default:
+      return "kind " + std::to_string(kind);
+  }
+}
+
+int EntryWidth(int entry) {
+  switch (editor::EntryKind(entry)) {
+    case editor::KindNumber:
+      return editor::ValueWidth(editor::EntryMax(entry));
+    case editor::KindString:
+      return std::max<int>(0, static_cast<std::int16_t>(editor::EntryMax(entry)));
+    case editor::KindItem:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace zarn

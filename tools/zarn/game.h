@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// A game as the editor sees it, for check, dump and set: the game folder
+// chosen, its definition loaded into the editor's own tables, and the names
+// and values of its entries told in UTF-8.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/definition.h"
+
+namespace zarn {
+
+// The loaded definition: where it came from (for messages) and every line
+// field with its line (see editor::LoadDefinitionTables).
+struct Game {
+  std::string definition;
+  std::vector<editor::LineField> fields;
+};
+
+// Chooses GAME (a folder, or a definition file in one; "" for the current
+// folder) as zarnedit [GAME] does and loads its definition. Throws
+// std::runtime_error naming the folder or the definition's fault.
+Game LoadGame(const std::string& game);
+
+// The operands [GAME] SLOT...: the game (or "") and the slot 1..10, taking
+// `after` further operands from the end (set's ENTRY=VALUE pairs are told
+// by their '=' instead, with after = -1).
+struct GameAndSlot {
+  std::string game;
+  int slot = 0;
+  std::vector<std::string> rest;
+};
+GameAndSlot SplitGameAndSlot(const std::vector<std::string>& operands, bool pairsFollow);
+
+// Loads the values of `slot` from its save file through the editor's codec;
+// throws std::runtime_error when the file is missing or refused.
+void ReadSlot(int slot);
+
+// A Johab text in UTF-8 for people and scripts: bytes that are no Johab
+// character become U+FFFD.
+std::string Readable(std::string_view johab);
+
+// An entry's or item's name as the editor keeps it (30 bytes, blank-padded),
+// without the padding.
+std::string Trimmed(const std::string& fixed);
+
+// The editor's name of a kind in English: number, string, reference, item,
+// or "kind N".
+std::string KindName(int kind);
+
+// Bytes an entry takes in the save file (0 for those the editor never
+// reads) and whether the editor reads it at all.
+int EntryWidth(int entry);
+
+}  // namespace zarn

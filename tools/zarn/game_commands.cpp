@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// zarn check, zarn dump and zarn set: a game's definition and save files
+// through the editor's own loader, codec and value rules.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/runtime.h"
+#include "editor/codec.h"
+#include "editor/globals.h"
+#include "editor/item_picker.h"
+#include "editor/value_dialog.h"
+#include "storage/game_folder.h"
+#include "tools/cfgmake/johab.h"
+#include "tools/zarn/check.h"
+#include "tools/zarn/command.h"
+#include "tools/zarn/game.h"
+
+namespace zarn {
+namespace {
+
+using namespace editor;
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : bytes) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// A string value without the zero bytes that pad it, as the editor offers it
+// for editing.
+std::string Unpadded(const std::string& value) {
+  const std::size_t end = value.find_last_not_of('\0');
+  return end == std::string::npos ? std::string() : value.substr(0, end + 1);
+}
+
+// The name of the item the browser shows for a stored byte, if there is one.
+std::optional<std::string> ItemShown(int entry) {
+  const int row = static_cast<unsigned char>(ValueItem(entry).str()[0]) + 1;
+  if (row > ItemCount) return std::nullopt;
+  return Readable(Trimmed(ItemName(row)));
+}
+
+// One entry's value as the editor reads it.
+nlohmann::ordered_json EntryJson(int i) {
+  nlohmann::ordered_json e = {
+      {"entry", i}, {"name", Readable(Trimmed(EntryName(i)))}, {"kind", KindName(EntryKind(i))}};
+  const int width = EntryWidth(i);
+  e["position"] = width > 0 ? nlohmann::ordered_json(EntryPos(i)) : nlohmann::ordered_json(nullptr);
+  e["width"] = width;
+  switch (EntryKind(i)) {
+    case KindNumber:
+      e["value"] = NumberValue(i);
+      e["maximum"] = EntryMax(i);
+      break;
+    case KindString:
+      e["value"] = Readable(Unpadded(ValueText(i)));
+      e["bytes"] = Hex(ValueText(i));
+      break;
+    case KindItem: {
+      e["value"] = static_cast<unsigned char>(ValueItem(i).str()[0]);
+      const auto item = ItemShown(i);
+      e["item"] = item ? nlohmann::ordered_json(*item) : nlohmann::ordered_json(nullptr);
+      break;
+    }
+    default:
+      e["value"] = nullptr;
+  }
+  return e;
+}
+
+std::string Padded(const std::string& utf8, std::size_t columns, std::size_t width) {
+  return utf8 + std::string(width > columns ? width - columns : 0, ' ');
+}
+
+// A value as the table shows it.
+std::string Shown(const nlohmann::ordered_json& e) {
+  if (e["value"].is_null()) return "-";
+  if (e["kind"] == "string") return "\"" + e["value"].get<std::string>() + "\"";
+  if (e["kind"] == "item") {
+    return std::to_string(e["value"].get<int>()) +
+           (e["item"].is_null() ? " (no item)" : " (" + e["item"].get<std::string>() + ")");
+  }
+  return std::to_string(e["value"].get<std::int64_t>());
+}
+
+void PrintTable(const nlohmann::ordered_json& dump) {
+  std::size_t name = 4;
+  for (int i = 1; i <= EntryCount; ++i) name = std::max(name, Trimmed(EntryName(i)).size());
+  std::printf("# %s, slot %d: %s\n", dump["title"].get<std::string>().c_str(), dump["slot"].get<int>(),
+              dump["file"].get<std::string>().c_str());
+  std::printf("#   %s  kind       position  width  value\n", Padded("name", 4, name).c_str());
+  for (const nlohmann::ordered_json& e : dump["entries"]) {
+    const int i = e["entry"];
+    const std::string position = e["position"].is_null() ? "-" : std::to_string(e["position"].get<std::int64_t>());
+    std::printf("%3d %s  %-9s  %-8s  %-5d  %s\n", i,
+                Padded(e["name"].get<std::string>(), Trimmed(EntryName(i)).size(), name).c_str(),
+                e["kind"].get<std::string>().c_str(), position.c_str(), e["width"].get<int>(), Shown(e).c_str());
+  }
+}
+
+// The entry an ENTRY operand names: its number, or its name.
+int EntryNamed(const std::string& entry) {
+  if (!entry.empty() && entry.find_first_not_of("0123456789") == std::string::npos) {
+    const long long i = WholeNumber(entry, "the entry");
+    if (i < 1 || i > EntryCount) {
+      throw std::runtime_error("there is no entry " + entry + " (the definition has " + std::to_string(EntryCount) +
+                               ")");
+    }
+    return static_cast<int>(i);
+  }
+  const std::string johab = Trimmed(cfgmake::ToJohab(entry));
+  int found = 0;
+  for (int i = 1; i <= EntryCount; ++i) {
+    if (Trimmed(EntryName(i)) != johab) continue;
+    if (found != 0) throw std::runtime_error("several entries are named " + entry + "; give the entry's number");
+    found = i;
+  }
+  if (found == 0) throw std::runtime_error("no entry is named " + entry);
+  return found;
+}
+
+// The item of the table that a value names: by code, or by name.
+int ItemNamed(const std::string& value) {
+  const bool code = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  const std::string johab = code ? "" : Trimmed(cfgmake::ToJohab(value));
+  for (int k = 1; k <= ItemCount; ++k) {
+    if (code ? std::to_string(ItemCode(k)) == value : Trimmed(ItemName(k)) == johab) return k;
+  }
+  throw std::runtime_error(code ? "no item has the code " + value : "no item is named " + value);
+}
+
+// Changes the value of `entry` by the value dialog's and the picker's
+// rules, or throws saying which rule the value breaks.
+void SetValue(int entry, const std::string& value) {
+  const std::string what = Readable(Trimmed(EntryName(entry))) + ": ";
+  switch (EntryKind(entry)) {
+    case KindNumber: {
+      if (EntryMax(entry) < 0) {
+        throw std::runtime_error(what + "the maximum is " + std::to_string(EntryMax(entry)) +
+                                 ", so the editor accepts no value");
+      }
+      const std::string range = " (the editor takes 0.." + std::to_string(EntryMax(entry)) + ")";
+      if (!IsDigits(value)) throw std::runtime_error(what + "'" + value + "' is not a number of digits" + range);
+      const auto number = NumberWithin(value, EntryMax(entry));
+      if (!number) throw std::runtime_error(what + value + " is above the maximum" + range);
+      StoreNumber(entry, *number);
+      break;
+    }
+    case KindString: {
+      const std::string johab = cfgmake::ToJohab(value);
+      const int width = ValueFieldWidth(entry);
+      if (static_cast<int>(johab.size()) > width) {
+        throw std::runtime_error(what + "the text is " + std::to_string(johab.size()) +
+                                 " bytes in Johab, more than the " + std::to_string(width) + " its field holds");
+      }
+      ValueText(entry) = johab;
+      break;
+    }
+    case KindItem:
+      try {
+        StoreItemCode(entry, ItemNamed(value));
+      } catch (const core::RuntimeFailure& failure) {
+        throw std::runtime_error(what + failure.what());
+      }
+      break;
+    case KindReference:
+      throw std::runtime_error(what + "a reference, which the editor lists but never changes");
+    default:
+      throw std::runtime_error(what + "kind " + std::to_string(EntryKind(entry)) + " has no value");
+  }
+}
+
+}  // namespace
+
+int CheckCommand(const Subcommand& sub, int argc, char** argv) {
+  bool missingOk = false;
+  const auto operands =
+      ParseOptions(sub, argc, argv, {{"missing-ok", 'm', false}}, [&](int, const char*) { missingOk = true; });
+  if (operands.size() > 1) throw UsageError("only one game");
+  const Game game = LoadGame(operands.empty() ? "" : operands[0]);
+  const std::vector<Finding> found = CheckGame(game, missingOk);
+  for (const Finding& f : found) std::printf("%s:%d: %s\n", game.definition.c_str(), f.line, f.text.c_str());
+  if (found.empty()) {
+    std::printf("# %s: no findings\n", game.definition.c_str());
+    return StatusDone;
+  }
+  std::printf("# %s: %zu finding%s\n", game.definition.c_str(), found.size(), found.size() == 1 ? "" : "s");
+  return StatusFindings;
+}
+
+int DumpCommand(const Subcommand& sub, int argc, char** argv) {
+  bool json = false;
+  const GameAndSlot where = SplitGameAndSlot(
+      ParseOptions(sub, argc, argv, {{"json", 'j', false}}, [&](int, const char*) { json = true; }), false);
+  LoadGame(where.game);
+  ReadSlot(where.slot);
+  nlohmann::ordered_json dump = {{"title", Readable(GameTitle)},
+                                 {"slot", where.slot},
+                                 {"file", Readable(SaveName(where.slot))},
+                                 {"entries", nlohmann::ordered_json::array()}};
+  for (int i = 1; i <= EntryCount; ++i) dump["entries"].push_back(EntryJson(i));
+  if (json) {
+    std::printf("%s\n", dump.dump(2).c_str());
+  } else {
+    PrintTable(dump);
+  }
+  return StatusDone;
+}
+
+int SetCommand(const Subcommand& sub, int argc, char** argv) {
+  const auto operands =
+      ParseOptions(sub, argc, argv, {{"no-backup", 'n', false}}, [&](int, const char*) { storage::SetBackups(false); });
+  const GameAndSlot where = SplitGameAndSlot(operands, true);
+  if (where.rest.empty()) throw UsageError("give at least one ENTRY=VALUE");
+  LoadGame(where.game);
+  ReadSlot(where.slot);
+  std::vector<std::string> changes;
+  for (const std::string& pair : where.rest) {
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string::npos) throw UsageError("'" + pair + "' is not ENTRY=VALUE");
+    const int entry = EntryNamed(pair.substr(0, eq));
+    const std::string before = Shown(EntryJson(entry));
+    SetValue(entry, pair.substr(eq + 1));
+    changes.push_back(Readable(Trimmed(EntryName(entry))) + ": " + before + " -> " + Shown(EntryJson(entry)));
+  }
+  try {
+    if (!WriteValues(where.slot)) {
+      throw std::runtime_error(Readable(SaveName(where.slot)) +
+                               " changed on disk while zarn set ran; nothing was saved");
+    }
+  } catch (const core::RuntimeFailure& failure) {
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) +
+                             "); the file is as it was");
+  }
+  for (const std::string& change : changes) std::printf("%s\n", change.c_str());
+  std::printf("# saved %s%s\n", Readable(SaveName(where.slot)).c_str(),
+              storage::BackupsOn() ? " (the file as it was is kept as .bak beside it)" : "");
+  return StatusDone;
+}
+
+}  // namespace zarn
