@@ -9,7 +9,7 @@ ZARN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What building and running the editor needs (scripts/run.sh)...
 ZARN_RUN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config scdoc
+  build-essential cmake ninja-build pkg-config scdoc nlohmann-json3-dev
   libpng-dev libsdl2-dev
 )
 # ...and everything, with what the tests and benchmarks need besides

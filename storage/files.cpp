@@ -46,10 +46,14 @@ bool IsRegularFile(const std::string& name) {
 std::string ReadWholeFile(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) FailFile(name, "open", errno);
-  std::string content;
-  char chunk[65536];
+  // Read straight into a buffer of the file's size (a save file may be
+  // large), growing it only for a file that grows meanwhile or has no size.
+  struct stat st {};
+  std::string content(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536, '\0');
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (done == content.size()) content.resize(content.size() * 2);
+    const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -57,9 +61,10 @@ std::string ReadWholeFile(const std::string& name) {
       FailFile(name, "read", error);
     }
     if (got == 0) break;
-    content.append(chunk, static_cast<std::size_t>(got));
+    done += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  content.resize(done);
   return content;
 }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,56 @@ TEST(Find, CountsAllCandidatesAndListsOnlyTheFirst) {
   ASSERT_EQ(result.listed.size(), 25u);
   EXPECT_EQ(result.listed[0], (Candidate{1, 1}));
   EXPECT_EQ(result.listed[24], (Candidate{9, 1}));
+}
+
+// Places found by looking at every position and width, the plain way.
+std::vector<Candidate> EveryPlace(const FindRequest& r, const std::map<std::string, std::string>& files) {
+  std::size_t size = SIZE_MAX;
+  for (const Sighting& s : r.sightings) size = std::min(size, files.at(s.file).size());
+  for (const auto& [a, b] : r.changed) size = std::min({size, files.at(a).size(), files.at(b).size()});
+  std::vector<Candidate> out;
+  for (std::size_t p = 0; p < size; ++p) {
+    for (int w : {1, 2, 4}) {
+      if (r.widths != 0 ? !(r.widths & w) : (r.sightings.empty() && w != 1)) continue;
+      if (p + static_cast<std::size_t>(w) > size) continue;
+      bool keep = true;
+      for (const Sighting& s : r.sightings) {
+        std::uint64_t v = 0;
+        for (int k = w - 1; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(files.at(s.file)[p + k]);
+        const std::uint64_t mask = (std::uint64_t{1} << (8 * w)) - 1;
+        keep = keep && FitsWidth(s.number, w) && v == (static_cast<std::uint64_t>(s.number) & mask);
+      }
+      for (const auto& [a, b] : r.changed) keep = keep && files.at(a).compare(p, w, files.at(b), p, w) != 0;
+      if (keep) out.push_back({static_cast<std::int64_t>(p) + 1, w});
+    }
+  }
+  return out;
+}
+
+// Files of few distinct bytes (where a value's byte is everywhere) and of
+// many: both ways of searching give what looking at every place gives.
+TEST(Find, AgreesWithLookingAtEveryPlaceForCommonAndRareBytes) {
+  std::mt19937 random(7);
+  for (const int alphabet : {2, 3, 256}) {
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a", "b", "c"}) {
+      std::string f(4000, '\0');
+      for (char& c : f) c = static_cast<char>(random() % static_cast<unsigned>(alphabet));
+      files[name] = f;
+    }
+    files["b"].resize(3900);
+    const std::vector<FindRequest> requests = {
+        {{Number("a", 0)}, {}, {}, 0},   {{Number("a", 1), Number("b", 1)}, {}, {}, 0},
+        {{Number("a", 257)}, {}, {}, 2}, {{Number("a", 0), Number("c", 0)}, {{"a", "b"}}, {}, 0},
+        {{}, {{"a", "c"}}, {}, 0},       {{}, {{"b", "c"}}, {}, 4},
+    };
+    for (const FindRequest& r : requests) {
+      const std::vector<Candidate> expected = EveryPlace(r, files);
+      const FindResult result = Find(r, files, 1u << 20);
+      EXPECT_EQ(result.count, static_cast<std::int64_t>(expected.size())) << alphabet;
+      EXPECT_EQ(result.listed, expected) << alphabet;
+    }
+  }
 }
 
 }  // namespace

@@ -71,9 +71,75 @@ void KeepChange(std::vector<std::uint8_t>& flags, std::string_view a, std::strin
   }
 }
 
-FindResult NumberCandidates(const FindRequest& request, const std::map<std::string, std::string>& files,
-                            std::size_t size, std::size_t limit) {
-  int widths = request.widths == 0 ? (request.sightings.empty() ? 1 : AllWidths) : request.widths;
+// The widths (mask of 1, 2, 4) at which `data` holds `value` at p.
+std::uint8_t WidthsHolding(std::string_view data, std::size_t size, std::size_t p, std::int64_t value) {
+  const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+  std::uint8_t m = 0;
+  for (int width : {1, 2, 4}) {
+    if (FitsWidth(value, width) && p + static_cast<std::size_t>(width) <= size &&
+        Load(d + p, width) == (static_cast<std::uint32_t>(value) & (width == 4 ? ~0u : (1u << (8 * width)) - 1))) {
+      m |= static_cast<std::uint8_t>(width);
+    }
+  }
+  return m;
+}
+
+// The widths whose bytes at p differ (changed) or are equal in a and b.
+std::uint8_t WidthsChanged(std::string_view a, std::string_view b, std::size_t size, std::size_t p, bool changed) {
+  std::uint8_t m = 0;
+  for (int width : {1, 2, 4}) {
+    const auto w = static_cast<std::size_t>(width);
+    if (p + w <= size && (a.compare(p, w, b.substr(p, w)) != 0) == changed) m |= static_cast<std::uint8_t>(width);
+  }
+  return m;
+}
+
+struct Place {
+  std::size_t pos;
+  std::uint8_t widths;
+};
+
+// The places of the first file's value found by its lowest byte (memchr
+// skips the rest quickly), then narrowed by every other condition; empty
+// with `dense` set when the value's byte is too common for a list of places.
+std::vector<Place> SparsePlaces(const FindRequest& request, const std::map<std::string, std::string>& files,
+                                std::size_t size, int widths, bool& dense) {
+  const Sighting& first = request.sightings.front();
+  const std::string_view data = Bytes(files, first.file);
+  const int low = static_cast<unsigned char>(first.number);
+  std::vector<Place> places;
+  for (std::size_t p = 0; p < size;) {
+    const void* hit = std::memchr(data.data() + p, low, size - p);
+    if (hit == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
+    const std::uint8_t m = WidthsHolding(data, size, p, first.number) & widths;
+    if (m != 0) places.push_back({p, m});
+    if (places.size() > size / 16 + 64) {
+      dense = true;
+      return {};
+    }
+    ++p;
+  }
+  std::erase_if(places, [&](Place& place) {
+    for (std::size_t k = 1; k < request.sightings.size(); ++k) {
+      const Sighting& s = request.sightings[k];
+      place.widths &= WidthsHolding(Bytes(files, s.file), size, place.pos, s.number);
+    }
+    for (const auto& [a, b] : request.changed) {
+      place.widths &= WidthsChanged(Bytes(files, a), Bytes(files, b), size, place.pos, true);
+    }
+    for (const auto& [a, b] : request.unchanged) {
+      place.widths &= WidthsChanged(Bytes(files, a), Bytes(files, b), size, place.pos, false);
+    }
+    return place.widths == 0;
+  });
+  return places;
+}
+
+// Every place, one flag byte a position: for conditions without a value,
+// or a value whose bytes are everywhere.
+std::vector<std::uint8_t> DenseFlags(const FindRequest& request, const std::map<std::string, std::string>& files,
+                                     std::size_t size, int widths) {
   std::vector<std::uint8_t> flags(size, static_cast<std::uint8_t>(widths));
   for (const Sighting& s : request.sightings) KeepNumber(flags, Bytes(files, s.file), s.number);
   for (const auto& [a, b] : request.changed) KeepChange(flags, Bytes(files, a), Bytes(files, b), true);
@@ -83,16 +149,31 @@ FindResult NumberCandidates(const FindRequest& request, const std::map<std::stri
     if (p + 4 > size) flags[p] &= 3;
     if (p + 2 > size) flags[p] &= 1;
   }
-  FindResult result;
-  for (std::size_t p = 0; p < size; ++p) {
-    const std::uint8_t f = flags[p];
-    if (f == 0) continue;
-    result.count += std::popcount(f);
-    for (int width : {1, 2, 4}) {
-      if ((f & width) && result.listed.size() < limit) {
-        result.listed.push_back({static_cast<std::int64_t>(p) + 1, width, false});
-      }
+  return flags;
+}
+
+void Count(FindResult& result, std::size_t pos, std::uint8_t widths, std::size_t limit) {
+  result.count += std::popcount(widths);
+  for (int width : {1, 2, 4}) {
+    if ((widths & width) && result.listed.size() < limit) {
+      result.listed.push_back({static_cast<std::int64_t>(pos) + 1, width, false});
     }
+  }
+}
+
+FindResult NumberCandidates(const FindRequest& request, const std::map<std::string, std::string>& files,
+                            std::size_t size, std::size_t limit) {
+  const int widths = request.widths == 0 ? (request.sightings.empty() ? 1 : AllWidths) : request.widths;
+  FindResult result;
+  bool dense = request.sightings.empty();
+  if (!dense) {
+    const std::vector<Place> places = SparsePlaces(request, files, size, widths, dense);
+    for (const Place& place : places) Count(result, place.pos, place.widths, limit);
+    if (!dense) return result;
+  }
+  const std::vector<std::uint8_t> flags = DenseFlags(request, files, size, widths);
+  for (std::size_t p = 0; p < size; ++p) {
+    if (flags[p] != 0) Count(result, p, flags[p], limit);
   }
   return result;
 }
