@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/zarn/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,14 +25,8 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using zarn_test::Slurp;
+using zarn_test::Spit;
 
 class ZarnCommand : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "editor/codec.h"
 #include "editor/globals.h"
 #include "storage/game_folder.h"
+#include "tests/zarn/files.h"
 #include "tools/cfgmake/cfgmake.h"
 #include "tools/cfgmake/johab.h"
 #include "tools/zarn/check.h"
@@ -28,14 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using zarn_test::Slurp;
+using zarn_test::Spit;
 
 // Lines 15.. hold the entries (4 lines each), 415.. the help, 515.. the
 // items (6 lines each).
