@@ -113,6 +113,19 @@ TEST(MakeDefinition, NamesTheLineOfEverySourceError) {
       {"entry: \"\" | 1 | 2 | 0\nentry: b | 1 | 2 | 0\n", "bad.zarn:2: an entry after an unused record"},
       {"entry: a | 1 | 1 | 3\nitem: 0 | \"\" | | | |\nitem: 1 | b | | | |\n", "bad.zarn:3: an item after an unused"},
       {"unused-item-code: 1\n", "bad.zarn:1: expected 'unused-item-code: 0' or 'unused-item-code: row'"},
+      {"title: t\nhelp: " + std::string(71, 'h') + "\n", "bad.zarn:2: the help line is 71 bytes, more than 70"},
+      {"help: 도움말" + std::string(65, '.') + "\n", "bad.zarn:1: the help line is 71 bytes, more than 70"},
+      {"entry: a | 1 | 1 | 3\nitem: 0 | " + std::string(31, 'i') + " | | | |\n",
+       "bad.zarn:2: the item name is 31 bytes, more than 30"},
+      {"entry: a | 1 | 1 | 3\nitem: 0 | x | | | " + std::string(16, '\xEA') + " |\n", "bad.zarn:2: malformed UTF-8"},
+      {"entry: a | 1 | 1 | 3\n\nitem: 0 | x | | 가나다라마바사아자차카타파하가나 | |\n",
+       "bad.zarn:3: the description line is 32 bytes, more than 30"},
+      {"entry: a | 1 | 1 | 3\nitem: 0 |  | | | |\n", "bad.zarn:2: an item needs a name"},
+      {"entry: a | 1 | 1 | 3\nitem: -1 | x | | | |\n", "bad.zarn:2: the item code '-1' is no whole number in 0..255"},
+      {"entry: a | 1 | -1 | 1\n", "bad.zarn:1: the maximum '-1' is no whole number in 0..32767"},
+      {"entry: a | -5 | 0 | 0\n", "bad.zarn:1: the position '-5' is no whole number in 1..2147483647"},
+      {"entry: a | 1 | 1 | 0 | 9\n", "bad.zarn:1: expected NAME | POSITION | MAXIMUM | KIND"},
+      {"save: 漢字\xF0\x9F\x98\x80.SAV\n", "bad.zarn:1: U+1F600 has no Johab code"},
   };
   for (const auto& c : cases) {
     try {
