@@ -152,8 +152,14 @@ TEST_F(IconTool, RefusesWhatItCannotDraw) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Run(c.args), c.status);
+    // DIR stands for a theme folder in the scratch folder; a refused
+    // command line must not leave one behind.
+    std::string args = c.args;
+    const fs::path theme = dir_ / "theme";
+    if (args.starts_with("DIR ")) args = theme.string() + args.substr(3);
+    EXPECT_EQ(Run(args), c.status);
     EXPECT_EQ(Err().substr(0, std::string(c.err).size()), c.err);
+    EXPECT_FALSE(fs::exists(theme));
   }
 }
 

@@ -32,10 +32,14 @@ int SizeArgument(const char* text) {
   return end != text && *end == '\0' && size > 0 && size <= 4096 ? static_cast<int>(size) : 0;
 }
 
+// Writes nothing unless every size is a number, so that a usage error
+// leaves no half-made theme behind.
 bool WriteTheme(const std::string& dir, int count, char** sizes) {
   for (int k = 0; k < count; ++k) {
+    if (SizeArgument(sizes[k]) == 0) return false;
+  }
+  for (int k = 0; k < count; ++k) {
     const int size = SizeArgument(sizes[k]);
-    if (size == 0) return false;
     const std::string n = std::to_string(size);
     const std::filesystem::path folder = std::filesystem::path(dir) / "hicolor" / (n + "x" + n) / "apps";
     std::filesystem::create_directories(folder);
