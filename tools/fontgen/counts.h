@@ -16,15 +16,15 @@ using SyllableCounts = std::vector<long>;
 // vowel, and the final after them when there is one, is one syllable.
 // Throws std::runtime_error naming the file when it cannot be read.
 SyllableCounts CountDictionarySyllables(const std::string& path);
-SyllableCounts CountSyllables(std::istream& dictionary);
+SyllableCounts CountSyllables(std::istream& in);
 
 // The table: a comment line, then one line "syllable count" (UTF-8) for
 // every syllable that occurs, in code order.
 void WriteSyllableCounts(const std::string& path, const SyllableCounts& counts, const std::string& source);
 void WriteSyllableCounts(std::ostream& out, const SyllableCounts& counts, const std::string& source);
-// Throws std::runtime_error naming the file (`name` for a stream) and line
+// Throws std::runtime_error naming the file (`path` for a stream) and line
 // of a malformed table.
 SyllableCounts ReadSyllableCounts(const std::string& path);
-SyllableCounts ReadSyllableCounts(std::istream& in, const std::string& name);
+SyllableCounts ReadSyllableCounts(std::istream& in, const std::string& path);
 
 }  // namespace fontgen
