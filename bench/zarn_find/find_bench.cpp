@@ -19,8 +19,6 @@
 
 #include "storage/output.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr std::size_t FileSize = 100u * 1000u * 1000u;
@@ -41,7 +39,7 @@ const std::string& SaveFile() {
     bytes.replace(FileSize - 1000, 8, "DALMURI!");
     const std::uint32_t number = 123456789;
     bytes.replace(FileSize - 500, 4, reinterpret_cast<const char*>(&number), 4);
-    const std::string name =
+    std::string name =
         (std::filesystem::temp_directory_path() / ("zarn-find-bench-" + std::to_string(::getpid()) + ".sav")).string();
     storage::WriteWholeFile(name, bytes);
     std::snprintf(fileName, sizeof fileName, "%s", name.c_str());
@@ -57,6 +55,7 @@ double RunSeconds(std::vector<std::string> argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
