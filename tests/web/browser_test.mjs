@@ -242,6 +242,24 @@ for (const file of scripts) {
   await page.close();
 }
 
+// 1b. The keys the editor reads stay with the page (no help page, no focus
+// moving on, no going back); the browser keeps its own (here F12).
+{
+  const { page, cdp } = await openPage();
+  await page.evaluate(() => {
+    window.kept = {};
+    window.addEventListener('keydown', (e) => { window.kept[e.code] = !e.defaultPrevented; });
+  });
+  const keys = ['F1', 'Tab', 'Backspace', 'Space', 'ArrowDown', 'Slash', 'Quote', 'F12'];
+  for (const code of keys) await press(cdp, [], code);
+  const kept = await page.evaluate(() => window.kept);
+  for (const code of keys) {
+    check(kept[code] === (code === 'F12'), `${code}: ${kept[code] ? 'left to the browser' : 'kept from the browser'}`);
+  }
+  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'the screen still has the keyboard after Tab');
+  await page.close();
+}
+
 // A game folder in the origin private file system, filled from `from`.
 async function privateFolder(page, name, from) {
   const files = from ? Object.fromEntries(fs.readdirSync(from).map((f) => [f, fs.readFileSync(path.join(from, f)).toString('base64')])) : {};
