@@ -429,12 +429,24 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   for (let k = 0; k < keys; k++) await press(cdp, [], k % 2 ? 'ArrowDown' : 'ArrowUp');
   await settledFrame(page);
   const pageKeyUs = (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / keys;
+  // The same in a folder opened through the File System Access API, where
+  // the page also looks at the folder on the disk whenever the editor waits.
+  await privateFolder(page, 'figures', options.demo);
+  await openPrivateFolder(page, 'figures');
+  await settledFrame(page);
+  await press(cdp, [], 'Enter');
+  await settledFrame(page);
+  await page.evaluate(() => { zarnedit.state.busyMs = 0; });
+  for (let k = 0; k < keys; k++) await press(cdp, [], k % 2 ? 'ArrowDown' : 'ArrowUp');
+  await settledFrame(page);
+  const folderKeyUs = (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / keys;
   for (const file of ['zarnedit.wasm', 'zarnedit.js']) {
     const bytes = fs.readFileSync(path.join(options.site, file));
     report.push(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} with gzip -9`);
   }
   report.push(`time from navigation to the first frame: ${first.toFixed(0)} ms`);
   report.push(`a key that redraws the whole list, in the page: ${pageKeyUs.toFixed(0)} us (from taking the key to the canvas drawn)`);
+  report.push(`the same in an opened folder (File System Access API): ${folderKeyUs.toFixed(0)} us`);
   if (options.bench && fs.existsSync(options.bench)) {
     const out = execFileSync(path.resolve(options.bench), ['--benchmark_filter=BM_FullListRedraw|BM_ScreenCopy'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
     const native = out.match(/^BM_FullListRedraw\s+([0-9.]+) us/m);
