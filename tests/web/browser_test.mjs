@@ -157,10 +157,14 @@ const args = ['--disable-background-networking', '--disable-component-update', '
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
 
+// Every address the pages asked for: all of them must be the site's own.
+const requests = [];
+
 // A fresh page on the demo game, with the editor's first frame drawn.
 async function openPage() {
   const page = await browser.newPage();
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  page.on('request', (request) => requests.push(request.url()));
   await page.goto(`${origin}/index.html`);
   await page.waitForFunction(() => window.zarnedit && zarnedit.state.frames > 0 && zarnedit.state.waiting);
   await page.click('#screen');
@@ -462,6 +466,8 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
 
 await browser.close();
 server.close();
+const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !/^(data|blob):/.test(url));
+check(requests.length > 0 && foreign.length === 0, `the page asks for nothing from elsewhere (${foreign.join(' ') || `${requests.length} requests, all its own`})`);
 for (const line of report) console.log(line);
 if (options.report) fs.writeFileSync(options.report, report.join('\n') + '\n');
 fs.rmSync(scratch, { recursive: true, force: true });
