@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -163,15 +166,36 @@ void ApplyPatches(int fd, const std::vector<storage::Patch>& patches) {
   for (const storage::Patch& patch : patches) WriteAll(fd, patch.bytes.data(), patch.bytes.size(), patch.offset);
 }
 
-// Gives the new file the original's permissions, and its owner and group
-// where the process may.
-void KeepOwnership(int fd, const struct stat& original) {
-  if (Checked(Kind::Metadata, [&] { return ::fchmod(fd, original.st_mode & 07777); }) != 0) {
+// Gives the new file the original's owner and group where the process may,
+// then its permissions (after the owner: a change of owner clears the set-id
+// bits), then its extended attributes (access control lists among them)
+// where the file system keeps them.
+void KeepAttributes(int from, int to, const struct stat& original) {
+  if (::fchown(to, original.st_uid, original.st_gid) != 0 &&
+      ::fchown(to, static_cast<uid_t>(-1), original.st_gid) != 0) {
+    // Neither may be given away: the new file stays the process's own.
+  }
+  if (Checked(Kind::Metadata, [&] { return ::fchmod(to, original.st_mode & 07777); }) != 0) {
     throw std::system_error(errno, std::generic_category());
   }
-  if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-    if (::fchown(fd, static_cast<uid_t>(-1), original.st_gid) == 0) return;
+#ifdef __linux__
+  const ssize_t length = ::flistxattr(from, nullptr, 0);
+  if (length <= 0) return;
+  std::string names(static_cast<std::size_t>(length), '\0');
+  names.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::flistxattr(from, names.data(), names.size()))));
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    if (size < 0) continue;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    if (::fgetxattr(from, name, value.data(), value.size()) != size) continue;
+    // Attributes the process may not set (trusted.*, security.* of others)
+    // stay behind, as the owner does.
+    ::fsetxattr(to, name, value.data(), value.size(), 0);
   }
+#else
+  (void)from;
+#endif
 }
 
 // A new file beside `leaf` in `dir`, with a name no other file has; -1 with
@@ -213,7 +237,7 @@ bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const 
   try {
     CopyContent(from, to.get(), original.st_size);
     ApplyPatches(to.get(), patches);
-    KeepOwnership(to.get(), original);
+    KeepAttributes(from, to.get(), original);
     Sync(to.get());
     if (version != nullptr) *version = VersionOf(to.get());
     if (Checked(Kind::Rename, [&] { return ::renameat(dir, temporary.c_str(), dir, target.c_str()); }) != 0) {

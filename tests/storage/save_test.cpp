@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -190,23 +191,38 @@ TEST_F(Saving, FailureAtEveryStepLeavesTheOldFile) {
   EXPECT_EQ(afterTheName, 2 + 1 + 1 + 0);
 }
 
-TEST_F(Saving, KeepsModeAndOwner) {
-  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0666), fs::perms(0604)}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    Write("SAVE.DAT", "abc");
-    fs::permissions(Path("SAVE.DAT"), mode);
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::chown(Path("SAVE.DAT").c_str(), 65534, 65534), 0);
+// The new version, and the backup, have the original's permissions (set-id
+// bits too), owner, group and extended attributes.
+TEST_F(Saving, KeepsModeOwnerAndAttributes) {
+  const bool root = ::geteuid() == 0;
+  for (const unsigned mode : {0600u, 0640u, 0666u, 0604u, 02755u}) {
+    SCOPED_TRACE(mode);
+    // A file of its own for each mode: the backup is made once per file.
+    const std::string file = "S" + std::to_string(mode) + ".DAT";
+    Write(file, "abc");
+    if (root) {
+      ASSERT_EQ(::chown(Path(file).c_str(), 65534, 65534), 0);
     }
-    SavePatches("SAVE.DAT", {{1, "X"}});
-    struct stat st {};
-    ASSERT_EQ(::stat(Path("SAVE.DAT").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(mode));
-    if (::geteuid() == 0) {
-      EXPECT_EQ(st.st_uid, 65534u);
-      EXPECT_EQ(st.st_gid, 65534u);
+    ASSERT_EQ(::chmod(Path(file).c_str(), mode), 0);
+    const bool attributes = ::setxattr(Path(file).c_str(), "user.zarn", "kept", 4, 0) == 0;
+    SetBackups(true);
+    SavePatches(file, {{1, "X"}});
+    EXPECT_EQ(Read(file), "aXc");
+    for (const std::string& name : {file, file + ".bak"}) {
+      SCOPED_TRACE(name);
+      struct stat st {};
+      ASSERT_EQ(::stat(Path(name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode);
+      if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+      }
+      if (attributes) {
+        char value[8] = {};
+        EXPECT_EQ(::getxattr(Path(name).c_str(), "user.zarn", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+      }
     }
-    EXPECT_EQ(Read("SAVE.DAT"), "aXc");
   }
 }
 
