@@ -34,7 +34,7 @@
   const queue = [];
   let wake = null;
   let restart = false;
-  const state = { waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, written: [], downloads: [] };
+  const state = { folder: null, waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null };
 
   // The program has dealt with every key and waits for the next one.
   // When the program took the first event since it last settled: the time
@@ -137,6 +137,22 @@
     Module.FS.writeFile(`${path}/${name}`, bytes);
   }
 
+  // Files larger than this stay out of the page's memory: a game folder may
+  // hold the game's own data beside ZARN.CFG and the save files, which are
+  // far smaller (a definition may have at most 4 MiB).
+  const LargestFile = 32 * 1024 * 1024;
+  const skipped = [];
+  function tooLarge(name, size) {
+    if (size <= LargestFile) return false;
+    skipped.push(name);
+    return true;
+  }
+  function reportSkipped() {
+    if (!skipped.length) return;
+    status(`32 MiB보다 큰 화일은 읽지 않았습니다: ${skipped.join(', ')}`, `files over 32 MiB left out: ${skipped.join(', ')}`);
+    skipped.length = 0;
+  }
+
   function startOver(folder) {
     next = folder;
     restart = true;
@@ -157,11 +173,13 @@
     for await (const entry of dir.values()) {
       if (entry.kind !== 'file' || !plainName(entry.name)) continue;
       const file = await entry.getFile();
-      readInto(path, entry.name, new Uint8Array(await file.arrayBuffer()));
       seen.set(entry.name, { modified: file.lastModified, size: file.size });
+      if (tooLarge(entry.name, file.size)) continue;
+      readInto(path, entry.name, new Uint8Array(await file.arrayBuffer()));
     }
     startOver({ path, label: dir.name, kind: 'handle', dir, seen });
     status('폴더를 열었습니다', 'folder opened');
+    reportSkipped();
   }
 
   // A folder picked with <input webkitdirectory>: its files (those directly
@@ -174,10 +192,12 @@
       const parts = (file.webkitRelativePath || file.name).split('/');
       if (parts.length > 2 || !plainName(parts[parts.length - 1])) continue;
       if (parts.length === 2) label = parts[0];
+      if (tooLarge(file.name, file.size)) continue;
       readInto(path, parts[parts.length - 1], new Uint8Array(await file.arrayBuffer()));
     }
     startOver({ path, label: `${label} (내려받기 / downloads)`, kind: 'download' });
     status('폴더를 열었습니다', 'folder opened');
+    reportSkipped();
   }
 
   openButton.addEventListener('click', async () => {
@@ -213,7 +233,6 @@
     await writable.close();
     const file = await handle.getFile();
     folder.seen.set(name, { modified: file.lastModified, size: file.size });
-    state.written.push(name);
     status(`${name} 저장함`, `${name} saved`);
   }
 
@@ -227,7 +246,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    state.downloads.push(name);
     status(`${name} 내려받기`, `${name} downloaded`);
   }
 
@@ -275,6 +293,7 @@
     writeText(bytes) { text.textContent += String.fromCharCode(...bytes); },
     takeFolder() {
       current = next;
+      state.folder = current.path;
       state.ended = null;
       text.textContent = '';
       return current.path;
@@ -301,13 +320,15 @@
           const file = await entry.getFile();
           const before = current.seen.get(entry.name);
           if (before && before.modified === file.lastModified && before.size === file.size) continue;
-          readInto(current.path, entry.name, new Uint8Array(await file.arrayBuffer()));
           current.seen.set(entry.name, { modified: file.lastModified, size: file.size });
+          if (tooLarge(entry.name, file.size)) continue;
+          readInto(current.path, entry.name, new Uint8Array(await file.arrayBuffer()));
           read++;
         }
       } catch (error) {
         status('폴더를 읽지 못했습니다', `cannot read the folder: ${error.message}`);
       }
+      reportSkipped();
       return read;
     },
     ended(code) {

@@ -363,6 +363,22 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   const edited = [...fs.readFileSync(path.join(desktopGame, 'DALMURI1.SAV'))];
   check(merged.every((b, i) => b === edited[i] || b === 7) && merged[0] === 7 && merged[22] === 42 &&
         merged[23] + 256 * merged[24] === 777, `changed on disk: S and Y write the edited values into it: ${merged}`);
+  // A folder that also holds a large file of the game's own: the editor
+  // runs on it without reading that file into the page.
+  await privateFolder(page, 'large', options.demo);
+  await page.evaluate(async () => {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('large');
+    const writable = await (await dir.getFileHandle('GAME.DAT', { create: true })).createWritable();
+    await writable.write(new Uint8Array(33 * 1024 * 1024));
+    await writable.close();
+  });
+  await openPrivateFolder(page, 'large');
+  await settledFrame(page);
+  const large = await page.evaluate(() => [document.getElementById('status').textContent,
+    Module.FS.readdir(zarnedit.state.folder)]);
+  check(/GAME\.DAT/.test(large[0]) && !large[1].includes('GAME.DAT') && large[1].includes('ZARN.CFG'),
+        `large file: left out and named (${large[0]}; read: ${large[1]})`);
+
   // A folder without ZARN.CFG: the text-mode message on the page, as the
   // desktop writes it, with its bell.
   fs.mkdirSync(path.join(scratch, 'nothing'), { recursive: true });
