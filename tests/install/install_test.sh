@@ -164,8 +164,20 @@ else
     done
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
     # Lintian on the package: errors, warnings and notes all count.
-    lintian --fail-on error,warning,info --display-info "$deb" >"$work/lintian.log" 2>&1 ||
-      fail "lintian: $(grep -v '^N:' "$work/lintian.log")"
+    # Lintian on the package: errors, warnings and notes all count, except a
+    # "misspelt word" found in a binary that no source file has: lintian
+    # reads runs of machine-code bytes as words ("wtH"), and they move with
+    # every change of the code. A misspelling in the program's own messages
+    # is in its sources and still fails.
+    lintian --display-info "$deb" 2>/dev/null | grep -E '^[EWI]: ' >"$work/lintian.tags"
+    while read -r _ _ tag word _; do
+      if [ "$tag" = spelling-error-in-binary ] &&
+        ! grep -rqw --include='*.cpp' --include='*.h' -- "$word" "$source"/{app,core,display,editor,fonts,hantext,hinput,htget,storage,tools,widgets}; then
+        continue
+      fi
+      fail "lintian: $tag $word"
+    done <"$work/lintian.tags"
+    [ -s "$work/lintian.tags" ] && echo "lintian said:" && cat "$work/lintian.tags"
   fi
 fi
 
