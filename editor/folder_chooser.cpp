@@ -71,7 +71,7 @@ std::string Parent(const std::string& path) {
 // code marked, and cut to `width` bytes in whole characters; with `fromLeft`
 // the end is kept instead, behind "...".
 std::string ForScreen(const std::string& utf8, std::size_t width, bool fromLeft = false) {
-  const std::string johab = hantext::Utf8ToJohabReplacing(utf8);
+  std::string johab = hantext::Utf8ToJohabReplacing(utf8);
   if (johab.size() <= width) return johab;
   if (!fromLeft) return std::string(hantext::CutToCharacters(johab, width));
   // The last characters that fit: walk from the start to the first
