@@ -25,7 +25,8 @@ namespace editor {
 namespace {
 
 StartOptions Options;
-// The lines said on standard error in this run.
+// The lines said on standard error in this run, the first MostReported.
+constexpr std::size_t MostReported = 64;
 std::vector<std::string> Reported;
 
 // Lets the user choose the game folder on the screen; Esc there ends the
@@ -73,7 +74,9 @@ int FatalErrorScreen(int code, const char* detail) {
 
 void Report(const std::string& line) {
   std::fprintf(stderr, "zarnedit: %s\n", line.c_str());
-  Reported.push_back(line);
+  // The window shows a screenful; a loader called again and again (tools,
+  // the fuzzer) must not make the list grow without end.
+  if (Reported.size() < MostReported) Reported.push_back(line);
 }
 
 void MainLoop() {

@@ -241,5 +241,39 @@ TEST_F(StartTest, GameArgumentOfTheReplayHarness) {
   }
 }
 
+// More folders than the list has rows scroll with the highlight; a name
+// too long for its row is cut in whole characters, a path too long for its
+// line keeps its end behind "...".
+TEST_F(StartTest, FolderChooserScrollsAndCutsLongNames) {
+  std::string deep = home_ + "/many";
+  while (deep.size() < 90) deep += "/깊은폴더";
+  fs::create_directories(deep);
+  for (int k = 1; k <= 20; ++k)
+    fs::create_directories(deep + "/f" + std::string(k < 10 ? "0" : "") + std::to_string(k));
+  // 68 bytes and then a syllable that the cut at 69 would split.
+  fs::create_directories(deep + "/" + std::string(68, 'z') + "한글");
+  const auto shots = RunScreen("shot:top Up shot:last Up Up Up Up Up Up Up Up Up Up Up Up Up Up shot:scrolled Esc",
+                               [&] { editor::ChooseGameFolder(deep); });
+  // 21 folders: f01..f20 and the long one, 14 rows.
+  EXPECT_TRUE(ShowsRow(shots.at("top"), 9, " f01/", true));
+  EXPECT_TRUE(ShowsRow(shots.at("top"), 22, " f14/", false));
+  // Up from the first wraps to the last, the long name, which stands on
+  // the last row cut to 69 bytes without splitting 한, its slash after them.
+  const std::string cut = " " + std::string(68, 'z') + "/";
+  EXPECT_TRUE(ShowsRow(shots.at("last"), 22, cut, true));
+  EXPECT_TRUE(ShowsRow(shots.at("last"), 9, " f08/", false));
+  // Fourteen rows up from there the first row shows f07, highlighted.
+  EXPECT_TRUE(ShowsRow(shots.at("scrolled"), 9, " f07/", true));
+  EXPECT_TRUE(ShowsRow(shots.at("scrolled"), 10, " f08/", false));
+  // The path keeps its end: "..." and the last 71 bytes, in whole characters.
+  Show(shots.at("top"));
+  const std::string johab = J(deep);
+  std::size_t start = 0;
+  while (johab.size() - start > 71) start += static_cast<unsigned char>(johab[start]) >= 0x80 ? 2 : 1;
+  std::string path = "..." + johab.substr(start);
+  path.resize(74, ' ');
+  EXPECT_TRUE(ShowsText(4, 7, White, Cyan, path));
+}
+
 }  // namespace
 }  // namespace screens
