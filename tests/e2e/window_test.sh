@@ -7,6 +7,7 @@
 #  - a GAME folder without ZARN.CFG and a definition cut short, started
 #    without a terminal (as from a desktop menu): the same lines on standard
 #    output, and a window that shows them until a key, then status 1 and 2;
+#    a GAME that is no game folder: its line shown in the window, status 64;
 #  - no display to open a window on: one line on standard error, status 1;
 #  - a valid definition (with and without items): a window opens, Esc
 #    typed into it with xdotool ends the program with status 0;
@@ -101,6 +102,21 @@ fi
 finish cut
 [ "$(status_of cut)" = 2 ] || fail "definition cut short: status $(status_of cut), want 2"
 grep -q '^Error code -  62 $' "$work/cut/out" || fail "definition cut short: no error line: $(cat -A "$work/cut/out")"
+
+# A GAME that is no game folder, without a terminal: the one line is shown
+# in the window too, and the status stays 64.
+start notgame "" "$work/no such folder"
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no game folder without a terminal: no window showed the error"
+  kill "$pid" 2>/dev/null
+else
+  keys "$window" Escape || fail "no game folder: xdotool could not type into the window"
+fi
+finish notgame
+[ "$(status_of notgame)" = 64 ] || fail "no game folder: status $(status_of notgame), want 64"
+[ "$(cat "$work/notgame/err")" = "zarnedit: $work/no such folder: No such file or directory" ] ||
+  fail "no game folder: standard error: $(cat "$work/notgame/err")"
 
 # No display: with the X driver asked for by name, and with nothing set at
 # all (SDL would otherwise fall back to a driver that shows nothing).
