@@ -85,9 +85,10 @@ class GameFolder : public ::testing::Test {
     int status;
     std::string out, err;
   };
-  Outcome Zarn(const std::string& args) {
-    const std::string command =
-        std::string(ZARN_TOOL) + " " + args + " >" + (dir_ / ".out").string() + " 2>" + (dir_ / ".err").string();
+  // Runs zarn with `args` through the shell, after `setup` (shell commands).
+  Outcome Zarn(const std::string& args, const std::string& setup = "") {
+    const std::string command = setup + std::string(ZARN_TOOL) + " " + args + " >" + (dir_ / ".out").string() + " 2>" +
+                                (dir_ / ".err").string();
     const int status = std::system(command.c_str());
     return {WEXITSTATUS(status), Slurp(dir_ / ".out"), Slurp(dir_ / ".err")};
   }
@@ -268,6 +269,24 @@ TEST_F(GameFolder, SetRefusesWhatTheEditorWouldNotTakeAndThenSavesNothing) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_FALSE(fs::exists(dir_ / "B.SAV.bak"));
   EXPECT_EQ(Slurp(dir_ / "B.SAV").substr(10, 2), "\x02\x63");
+}
+
+// A save that would make the file longer than the file-size limit allows:
+// set fails with the system's reason, and the file stays as it was.
+TEST_F(GameFolder, SetUnderAFileSizeLimitFailsAndLeavesTheFileAsItWas) {
+  std::string source = BaseSource;
+  source.replace(source.find("Level | 12 "), 11, "Level | 4000 ");
+  Write(source, {});
+  const std::string before = Slurp(dir_ / "A.SAV");
+  const Outcome o = Zarn("set " + dir_.string() + " 1 Level=5", "ulimit -f 2; ");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("File too large (failure 61)"), std::string::npos) << o.err;
+  EXPECT_EQ(Slurp(dir_ / "A.SAV"), before);
+  for (const auto& f : fs::directory_iterator(dir_)) {
+    const std::string name = f.path().filename();
+    EXPECT_TRUE(name == "ZARN.CFG" || name == "A.SAV" || name == "B.SAV" || name == "A.SAV.bak" || name[0] == '.')
+        << "left behind: " << name;
+  }
 }
 
 }  // namespace

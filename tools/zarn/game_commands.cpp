@@ -236,8 +236,7 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
                                " changed on disk while zarn set ran; nothing was saved");
     }
   } catch (const core::RuntimeFailure& failure) {
-    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) +
-                             "); the file is as it was");
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
   }
   for (const std::string& change : changes) std::printf("%s\n", change.c_str());
   std::printf("# saved %s%s\n", Readable(SaveName(where.slot)).c_str(),
