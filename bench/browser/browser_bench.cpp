@@ -10,12 +10,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
+#include "bench/support/figures.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
@@ -130,42 +130,18 @@ void BM_ScreenCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
 
-// Prints the runs as usual, then each key's time as a multiple of one
-// screen copy in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (auto it = run.counters.find("per_key"); it != run.counters.end()) {
-        perKey_[run.benchmark_name()] = it->second.value;
-      }
+// Each key's time beside one copy of the whole screen.
+void PrintRatios(const figures::Reporter& reporter) {
+  const auto copy = reporter.Figure("BM_ScreenCopy");
+  if (!copy) return;
+  std::printf("\nper key, beside one copy of a 640 x 480 screen (%.2f us)\n", *copy * 1e6);
+  for (const auto& [name, seconds] : reporter.All()) {
+    if (name != "BM_ScreenCopy") {
+      std::printf("%-24s %7.2f us  %5.2f x the screen copy\n", name.c_str(), seconds * 1e6, seconds / *copy);
     }
   }
-
-  void PrintRatios() const {
-    const auto copy = perKey_.find("BM_ScreenCopy");
-    if (copy == perKey_.end()) return;
-    std::printf("\nper key, beside one copy of a 640 x 480 screen (%.2f us)\n", copy->second * 1e6);
-    for (const auto& [name, seconds] : perKey_) {
-      if (name != copy->first) {
-        std::printf("%-24s %7.2f us  %5.2f x the screen copy\n", name.c_str(), seconds * 1e6, seconds / copy->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> perKey_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return figures::Main(argc, argv, "per_key", PrintRatios); }

@@ -6,12 +6,12 @@
 #include <hangul.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "allocation_counter.h"
+#include "bench/support/figures.h"
 #include "display/headless.h"
 #include "htget/automaton.h"
 #include "htget/compose.h"
@@ -102,40 +102,21 @@ void ComposeKeyIdle(benchmark::State& state) {
 }
 BENCHMARK(ComposeKeyIdle);
 
-// Prints the runs as usual and keeps each one's strokes per second.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
-        rates_[run.benchmark_name()] = it->second.value;
-      }
+// Strokes per second as time per stroke, beside libhangul's and the
+// composition step's of the same run.
+void PrintRatios(const figures::Reporter& reporter) {
+  const auto libhangul = reporter.Figure("Libhangul");
+  const auto step = reporter.Figure("ComposeStep");
+  if (!libhangul || !step) return;
+  std::printf("\n%ld key strokes over %zu words\n", Strokes(), Words().size());
+  for (const char* name : {"ComposeStep", "ComposeKey"}) {
+    if (const auto rate = reporter.Figure(name)) {
+      std::printf("%-12s %6.1f ns a stroke, %.2f x the composition step's time, %.2f x libhangul's (%.1f ns)\n", name,
+                  1e9 / *rate, *step / *rate, *libhangul / *rate, 1e9 / *libhangul);
     }
   }
-
-  void PrintRatios() const {
-    const auto libhangul = rates_.find("Libhangul");
-    if (libhangul == rates_.end()) return;
-    std::printf("\n%ld key strokes over %zu words\n", Strokes(), Words().size());
-    for (const char* name : {"ComposeStep", "ComposeKey"}) {
-      if (auto it = rates_.find(name); it != rates_.end()) {
-        std::printf("%-12s %6.1f ns a stroke, %.2f x libhangul's speed (%.1f ns)\n", name, 1e9 / it->second,
-                    it->second / libhangul->second, 1e9 / libhangul->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return figures::Main(argc, argv, "items_per_second", PrintRatios); }

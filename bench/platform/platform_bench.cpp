@@ -22,10 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 
+#include "bench/support/figures.h"
 #include "core/runtime.h"
 #include "display/display.h"
 #include "display/sdl_backend.h"
@@ -222,45 +222,22 @@ void StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(StartToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The waiting figures side by side as ratios to the SDL_Delay(1) loop.
+void PrintRatios(const figures::Reporter& reporter) {
+  const auto anchor = reporter.Figure("DelayLoopAnchor");
+  if (!anchor) return;
+  std::printf("\nshare of a core over %d s of waiting, beside a loop of SDL_Delay(1) polls (%.3f %%)\n", WaitSeconds,
+              *anchor);
+  for (const char* name : {"WaitingOnTheMenu", "WaitingInATextField", "WaitingForAKey"}) {
+    if (const auto cpu = reporter.Figure(name)) {
+      std::printf("%-20s %7.3f %%  %6.3f x the SDL_Delay(1) loop\n", name, *cpu, *anchor > 0 ? *cpu / *anchor : 0.0);
+    }
+  }
+}
+
 }  // namespace
-
-// Prints the runs as usual, then the waiting figures side by side as
-// ratios to the SDL_Delay(1) loop of the same run.
-class WaitingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (auto it = run.counters.find("cpu_percent"); it != run.counters.end() && !run.error_occurred) {
-        cpu_[run.run_name.function_name] = it->second.value;
-      }
-    }
-  }
-
-  void PrintRatios() const {
-    const auto anchor = cpu_.find("DelayLoopAnchor");
-    if (anchor == cpu_.end()) return;
-    std::printf("\nshare of a core over %d s of waiting, beside a loop of SDL_Delay(1) polls (%.3f %%)\n", WaitSeconds,
-                anchor->second);
-    for (const char* name : {"WaitingOnTheMenu", "WaitingInATextField", "WaitingForAKey"}) {
-      if (auto it = cpu_.find(name); it != cpu_.end()) {
-        std::printf("%-20s %7.3f %%  %6.3f x the SDL_Delay(1) loop\n", name, it->second,
-                    anchor->second > 0 ? it->second / anchor->second : 0.0);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> cpu_;
-};
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], FirstFrameChild) == 0) return RunFirstFrameChild();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  WaitingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return figures::Main(argc, argv, "cpu_percent", PrintRatios);
 }
