@@ -15,6 +15,7 @@
 
 #include "display/display.h"
 #include "display/sdl_backend.h"
+#include "display/window_layout.h"
 
 // The X11 headers come last: their macros (None, KeyPress, ...) would
 // rename what the headers above declare.
@@ -201,6 +202,51 @@ TEST_F(SdlWindow, ClosingTheWindowAsksToLeaveAsEscDoes) {
   EXPECT_EQ(PollKey(), "\x1b");
   Push(SDL_QUIT);
   EXPECT_EQ(WaitKey(), "\x1b");
+}
+
+// After a resize the whole window is drawn again at the new scale with
+// black borders, and later changes land at their new place.
+TEST_F(SdlWindow, AResizedWindowShowsTheScreenAtItsNewPlace) {
+  for (int c = 0; c < 16; ++c) FillBox(c * 40, 0, c * 40 + 39, 479, c);
+  const int sizes[][2] = {{1000, 700}, {500, 300}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+    SDL_SetWindowSize(window_, size[0], size[1]);
+    FillBox(300, 200, 309, 209, 14);  // a change after the resize
+    const WindowLayout layout(size[0], size[1]);
+    // Window pixels that must show screen pixels, and two border pixels.
+    struct Probe {
+      int wx, wy;
+      std::uint32_t want;
+    };
+    std::vector<Probe> probes;
+    for (const auto& [x, y] : std::vector<Point>{{20, 240}, {620, 10}, {305, 205}, {0, 0}, {639, 479}}) {
+      // A smaller window leaves some screen pixels out; the nearest one
+      // shown stands for each.
+      int sx = x, sy = y;
+      while (layout.ColumnStart(sx + 1) == layout.ColumnStart(sx)) --sx;
+      while (layout.RowStart(sy + 1) == layout.RowStart(sy)) --sy;
+      const Rect r = layout.WindowRect({sx, sy, sx, sy});
+      probes.push_back({r.x1, r.y1, Palette[GetPixel(sx, sy)]});
+    }
+    if (layout.Left() > 0) probes.push_back({layout.Left() - 1, size[1] / 2, 0});
+    if (layout.Top() > 0) probes.push_back({size[0] / 2, layout.Top() - 1, 0});
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    int wrong = -1;
+    for (int tries = 0; tries < 50 && wrong != 0; ++tries) {
+      PollKey();
+      pixels = WindowPixels(w, h);
+      wrong = 0;
+      if (w != size[0] || h != size[1]) {
+        wrong = 1;
+      } else {
+        for (const Probe& p : probes) wrong += pixels[static_cast<std::size_t>(p.wy) * w + p.wx] != p.want;
+      }
+      if (wrong != 0) SDL_Delay(20);
+    }
+    EXPECT_EQ(wrong, 0) << "window " << w << " x " << h;
+  }
 }
 
 TEST_F(SdlWindow, TextModeClosesTheWindowAndGraphicsOpensANewOne) {
