@@ -23,9 +23,9 @@ struct Game {
 // std::runtime_error naming the folder or the definition's fault.
 Game LoadGame(const std::string& game);
 
-// The operands [GAME] SLOT...: the game (or "") and the slot 1..10, taking
-// `after` further operands from the end (set's ENTRY=VALUE pairs are told
-// by their '=' instead, with after = -1).
+// The operands [GAME] SLOT [ENTRY=VALUE...]: the game ("" when not given),
+// the slot 1..10 and, with `pairsFollow`, the operands from the first one
+// that holds a '=' on. UsageError for a missing or wrong slot.
 struct GameAndSlot {
   std::string game;
   int slot = 0;
@@ -49,8 +49,9 @@ std::string Trimmed(const std::string& fixed);
 // or "kind N".
 std::string KindName(int kind);
 
-// Bytes an entry takes in the save file (0 for those the editor never
-// reads) and whether the editor reads it at all.
+// The bytes an entry takes in the save file: by the codec's width rule for
+// numbers, the maximum as a 16-bit count for strings, 1 for items, and 0
+// for references and other kinds, which the editor never reads.
 int EntryWidth(int entry);
 
 }  // namespace zarn
