@@ -28,8 +28,9 @@ ZARN_PACKAGES=(
 # beside it, and Python's web server to serve the page.
 ZARN_WEB_PACKAGES=(emscripten node-acorn binaryen python3)
 
-# The browser tests: Debian's chromium, driven from Node.js by npm packages.
-ZARN_BROWSER_TEST_PACKAGES=(chromium)
+# The browser tests: Debian's chromium and firefox-esr, driven from Node.js
+# by npm packages.
+ZARN_BROWSER_TEST_PACKAGES=(chromium firefox-esr)
 
 zarn_missing_packages() {
   local pkg

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in a real browser (Debian's chromium, headless), driven through
-// puppeteer-core: key scripts typed as keyboard events with the canvas read
+// The page in real browsers (Debian's chromium, headless, and firefox-esr
+// where it is installed), driven through puppeteer-core: key scripts typed as keyboard events with the canvas read
 // back and compared frame for frame with zarnedit-replay's screens for the
 // same scripts; a game folder opened and saved through the File System
 // Access API (a folder of the origin private file system) and through the
@@ -86,9 +86,11 @@ function keyOfCharacter(c) {
 
 // The script as a list of steps: {keys: [[modifier codes], code]} or {shot}.
 // Shift+Space, the Hangul switch, is typed alternately as the Korean
-// keyboard's Hangul key and as Shift with Space: the window gives both the
-// same key code.
-function parseScript(text) {
+// keyboard's Hangul key and as Shift with Space, and byte:212 as the Hanja
+// key: the window gives the same key codes for them. `taps` types the two
+// Korean keys as Right Alt and Right Ctrl tapped alone instead, which give
+// them too.
+function parseScript(text, taps = false) {
   const steps = [];
   let hangulSwitches = 0;
   const tokens = text.match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
@@ -101,11 +103,11 @@ function parseScript(text) {
     } else if (named[token]) {
       steps.push({ keys: [[], named[token]] });
     } else if (token === 'Shift+Space') {
-      steps.push({ keys: hangulSwitches++ % 2 === 0 ? [[], 'Lang1'] : [['ShiftLeft'], 'Space'] });
+      steps.push({ keys: hangulSwitches++ % 2 === 0 ? [[], taps ? 'AltRight' : 'Lang1'] : [['ShiftLeft'], 'Space'] });
     } else if (token === 'Alt+B') {
       steps.push({ keys: [['AltLeft'], 'KeyB'] });
     } else if (token === 'byte:212') {
-      steps.push({ keys: [[], 'Lang2'] });  // the Hanja key
+      steps.push({ keys: [[], taps ? 'ControlRight' : 'Lang2'] });  // the Hanja key
     } else if (token.startsWith('shot:')) {
       steps.push({ shot: token.slice(5) });
     } else {
@@ -213,6 +215,18 @@ async function armCapture(page, held) {
   await page.evaluate((events) => {
     window.armedCapture = zarnedit.captureAfter(zarnedit.state.pushed + events);
   }, 2 * (held.length + 1));
+}
+
+// The same through the browser's automation keyboard (WebDriver BiDi input
+// actions in Firefox), where there is no CDP.
+function keyboardOf(page) {
+  const name = (code) => (code === 'Space' ? ' ' : code);  // the one key it knows by its character only
+  return {
+    send: async (method, event) => {
+      if (event.type === 'keyUp') await page.keyboard.up(name(event.code));
+      else await page.keyboard.down(name(event.code));
+    },
+  };
 }
 
 // Types the steps; the last key before a shot and the script's last key
@@ -481,6 +495,33 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
 }
 
 await browser.close();
+
+// 5. Firefox (Debian's firefox-esr, through WebDriver BiDi), where there is
+// no File System Access API: the key scripts once more, frame for frame,
+// with the Korean keys typed as Right Alt and Right Ctrl taps.
+const firefoxPath = process.env.FIREFOX || '/usr/bin/firefox-esr';
+if (fs.existsSync(firefoxPath)) {
+  const firefox = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath, headless: true });
+  for (const file of scripts) {
+    const name = `firefox ${file.replace(/\.keys$/, '')}`;
+    const scriptFile = path.join(here, 'scripts', file);
+    const desktop = replay(scriptFile, copyGame(options.demo, 'firefox'));
+    const page = await firefox.newPage();
+    page.on('pageerror', (error) => failures.push(`${name}: page error: ${error.message}`));
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => window.zarnedit && zarnedit.state.frames > 0 && zarnedit.state.waiting);
+    if (file === scripts[0]) check(await page.evaluate(() => !window.showDirectoryPicker), 'firefox: no File System Access API, so the folder upload');
+    await page.click('#screen');
+    await typeScript(page, keyboardOf(page), parseScript(fs.readFileSync(scriptFile, 'utf8'), true), async (shot, frame) => {
+      sameFrame(frame, desktop.frame(shot), `${name} at ${shot}`);
+    });
+    sameFrame(await settledFrame(page), desktop.frame('final'), `${name} at the end`);
+    await page.close();
+  }
+  await firefox.close();
+} else {
+  console.log(`skip firefox: ${firefoxPath} is not installed`);
+}
 server.close();
 const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !/^(data|blob):/.test(url));
 check(requests.length > 0 && foreign.length === 0, `the page asks for nothing from elsewhere (${foreign.join(' ') || `${requests.length} requests, all its own`})`);
