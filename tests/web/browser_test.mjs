@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page in real browsers (Debian's chromium, headless, and firefox-esr
-// where it is installed), driven through puppeteer-core: key scripts typed as keyboard events with the canvas read
-// back and compared frame for frame with zarnedit-replay's screens for the
-// same scripts; a game folder opened and saved through the File System
-// Access API (a folder of the origin private file system) and through the
-// download fallback, with the saved bytes compared with the desktop
-// editor's; the text-mode message and the bell; and, reported, the CPU the
-// page uses while it waits and the time to its first frame.
+// where it is installed), driven through puppeteer-core: key scripts typed
+// as keyboard events with the canvas read back and compared frame for frame
+// with zarnedit-replay's screens for the same scripts; a game folder opened
+// and saved through the File System Access API (a folder of the origin
+// private file system) and through the download fallback, with the saved
+// bytes compared with the desktop editor's; the text-mode message and the
+// bell; and, reported, the page's size, the time to its first frame, the
+// time a key takes and the CPU it uses while it waits.
 //
 // usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]
 import { execFileSync, spawnSync } from 'node:child_process';
