@@ -81,6 +81,14 @@ void PrepareVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
+// Makes the window's surface. A video driver with no image of its own to
+// lend the window (X11 has one) gets SDL's texture in its place instead.
+bool OpenWindowSurface(SDL_Window* window) {
+  if (SDL_GetWindowSurface(window) != nullptr) return true;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  return SDL_GetWindowSurface(window) != nullptr;
+}
+
 // The window's size: the scale asked for (twice the screen when none was)
 // as far as the desktop has room for it, and never below 1.
 int WindowScale(int asked) {
@@ -181,7 +189,7 @@ void SdlBackend::OpenScreen() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                              ScreenHeight * scale, flags);
-  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+  if (window_ == nullptr || !OpenWindowSurface(window_)) {
     const std::string error = SDL_GetError();
     DestroyWindow();
     SDL_SetError("%s", error.c_str());
