@@ -394,6 +394,27 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   check(/GAME\.DAT/.test(large[0]) && !large[1].includes('GAME.DAT') && large[1].includes('ZARN.CFG'),
         `large file: left out and named (${large[0]}; read: ${large[1]})`);
 
+  // A definition whose entry 3 sits at position 0: Enter on the first save
+  // file ends in the fatal-error screen, on the page as the desktop writes
+  // it, with its bell.
+  const broken = copyGame(options.demo, 'broken');
+  const cfg = fs.readFileSync(path.join(broken, 'ZARN.CFG')).toString('latin1').split('\r\n');
+  cfg[23] = '0';  // the position line of entry 3 (four header lines, ten save names, four lines an entry)
+  fs.writeFileSync(path.join(broken, 'ZARN.CFG'), Buffer.from(cfg.join('\r\n'), 'latin1'));
+  const enterScript = path.join(scratch, 'enter.keys');
+  fs.writeFileSync(enterScript, 'Enter');
+  const fatal = replay(enterScript, copyGame(broken, 'broken-desktop'));
+  await privateFolder(page, 'broken', broken);
+  await openPrivateFolder(page, 'broken');
+  await settledFrame(page);
+  const beepsBeforeFatal = await page.evaluate(() => zarnedit.state.beeps);
+  await press(cdp, [], 'Enter');
+  await page.waitForFunction(() => zarnedit.state.ended !== null);
+  const fatalText = await page.$eval('#text', (e) => e.textContent);
+  check(fatal.status === 2 && /Error code/.test(fatal.stdout) && fatalText === fatal.stdout,
+        `fatal error: the page shows ${JSON.stringify(fatalText)}`);
+  check((await page.evaluate(() => zarnedit.state.beeps)) - beepsBeforeFatal === fatal.beeps, 'fatal error: the bell');
+
   // A folder without ZARN.CFG: the text-mode message on the page, as the
   // desktop writes it, with its bell.
   fs.mkdirSync(path.join(scratch, 'nothing'), { recursive: true });
