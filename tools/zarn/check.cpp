@@ -118,9 +118,11 @@ class Checker {
       if (const auto seen = rowOfCode.find(code); seen != rowOfCode.end()) {
         Add(ItemLine(k), Item(k) + " has code " + std::to_string(code) + ", the same as " + Item(seen->second));
       } else if (code != k - 1) {
-        Add(ItemLine(k), Item(k) + " has code " + std::to_string(code) + " but stands in row " + std::to_string(k) +
-                             ": the browser shows a stored " + std::to_string(code) + " as " + Item(code + 1) +
-                             " (list the items in code order from 0)");
+        Add(ItemLine(k),
+            Item(k) + " has code " + std::to_string(code) + " but stands in row " + std::to_string(k) +
+                ": the browser shows a stored " + std::to_string(code) + " as " +
+                (code + 1 <= ItemCount ? Item(code + 1) : "row " + std::to_string(code + 1) + ", no item") +
+                " (list the items in code order from 0)");
       }
       rowOfCode.emplace(code, k);
     }
