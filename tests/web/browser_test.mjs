@@ -335,6 +335,21 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   }
   check(expected['DALMURI1.SAV'] !== folderBytes(options.demo)['DALMURI1.SAV'], 'folder save: the keys change the save file');
 
+  // The folder's names in lower case, as another system may leave them: the
+  // editor finds them by the DOS rules and saves into them, as the desktop.
+  const lower = path.join(scratch, 'lower');
+  fs.mkdirSync(lower, { recursive: true });
+  for (const file of fs.readdirSync(options.demo)) fs.copyFileSync(path.join(options.demo, file), path.join(lower, file.toLowerCase()));
+  await press(cdp, [], 'Escape');
+  await privateFolder(page, 'lower', lower);
+  await openPrivateFolder(page, 'lower');
+  await settledFrame(page);
+  await typeScript(page, cdp, saveSteps, async () => {});
+  await settledFrame(page);
+  const savedLower = await privateFolderBytes(page, 'lower');
+  check(savedLower['dalmuri1.sav'] === expected['DALMURI1.SAV'] && !('DALMURI1.SAV' in savedLower),
+        `lower-case names: dalmuri1.sav saved as the desktop saves DALMURI1.SAV (${Object.keys(savedLower)})`);
+
   // The same edits once more, with the save file changed on the disk by
   // another program while the editor runs.
   await press(cdp, [], 'Escape');
