@@ -37,6 +37,8 @@ EM_JS(void, zarn_page_take_restart, (), { Module.page.takeRestart(); });
 EM_JS(void, zarn_page_waiting, (int waiting), { Module.page.setWaiting(waiting != 0); });
 EM_JS(void, zarn_page_show_screen, (int shown), { Module.page.showScreen(shown != 0); });
 EM_JS(void, zarn_page_beep, (), { Module.page.beep(); });
+EM_JS(void, zarn_page_title, (const char* utf8, int n),
+      { document.title = new TextDecoder().decode(HEAPU8.slice(utf8, utf8 + n)); });
 EM_JS(void, zarn_page_text, (const char* bytes, int n), { Module.page.writeText(HEAPU8.slice(bytes, bytes + n)); });
 
 namespace display {
@@ -205,6 +207,8 @@ KeyPress WebBackend::WaitKey() {
 }
 
 void WebBackend::Beep() { zarn_page_beep(); }
+
+void WebBackend::SetTitle(std::string_view utf8) { zarn_page_title(utf8.data(), static_cast<int>(utf8.size())); }
 
 void WebBackend::WriteText(std::string_view bytes) { zarn_page_text(bytes.data(), static_cast<int>(bytes.size())); }
 

@@ -32,6 +32,8 @@ class WebBackend : public Backend {
   // Presents and yields until a key comes.
   KeyPress WaitKey() override;
   void Beep() override;
+  // The window title becomes the page's title (its tab).
+  void SetTitle(std::string_view utf8) override;
   void WriteText(std::string_view bytes) override;
 
   // Both waits end the program (core::ProgramEnd with status 0) once the

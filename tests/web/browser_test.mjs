@@ -258,6 +258,12 @@ for (const file of scripts) {
   sameFrame(await settledFrame(page), desktop.frame('final'), `${name} at the end`);
   const beeps = await page.evaluate(() => zarnedit.state.beeps);
   check(beeps === desktop.beeps, `${name}: ${beeps} beeps in the page, ${desktop.beeps} from the replay`);
+  // The window title is the page's: values changed and not saved (as the
+  // value dialog script leaves them, and the save script does not) mark it.
+  const title = await page.title();
+  const marked = { value_hangul: true, save: false }[name];
+  check(title.endsWith(' - zarnedit') && title.includes('달무리') && (marked === undefined || title.startsWith('*') === marked),
+        `${name}: the page's title is the window's: ${title}`);
   await page.close();
 }
 
