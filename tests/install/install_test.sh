@@ -26,8 +26,14 @@ prefix=/usr
 # run_installed COMMAND...: runs an installed program with the source and
 # build trees hidden under empty tmpfs mounts (a private mount namespace),
 # so that anything it would read from them is missing.
+hide_trees=false
+if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+  hide_trees=true
+else
+  echo "not root: the installed programs run with the source and build trees in sight"
+fi
 run_installed() {
-  if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+  if $hide_trees; then
     # The build tree first: it may lie inside the source tree.
     unshare --mount -- /bin/sh -c 'for d in "$1" "$2"; do
         if [ -d "$d" ]; then mount -t tmpfs none "$d" || exit 125; fi
