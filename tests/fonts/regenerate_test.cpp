@@ -2,6 +2,7 @@
 // The committed font files are exactly what the generator makes from the
 // installed GNU Unifont.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "fonts/fonts.h"
 #include "hantext/glyph.h"
+#include "tools/fontgen/counts.h"
 #include "tools/fontgen/jamo_fit.h"
 #include "tools/fontgen/unifont.h"
 
@@ -146,19 +148,42 @@ TEST_F(Generator, BoundModelAdmitsTheCommittedFont) {
 }
 
 TEST_F(Generator, SheetIsAPngOfAllSyllables) {
-  const auto png = dir_ / "sheet.png";
-  ASSERT_EQ(Run("--sheet " + png.string()), 0) << "zarn-fontgen --sheet failed";
-  const std::vector<char> bytes = ReadAll(png);
-  ASSERT_GT(bytes.size(), 24u);
-  EXPECT_EQ(std::string(bytes.data() + 1, 3), "PNG");
-  const auto be32 = [&](int at) {
-    return static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
-           static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]);
-  };
-  const int width = be32(16), height = be32(20);
+  const auto path = dir_ / "sheet.png";
+  ASSERT_EQ(Run("--sheet " + path.string()), 0) << "zarn-fontgen --sheet failed";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
   // 16-pixel cells: every one of the 11172 syllables needs a cell, and
   // the 300 frequent ones three times larger, each beside Unifont's.
   EXPECT_GE((width / 16) * (height / 16), 11172 + 300 * 2 * 9);
+  // The first line of the frequent section: the 16 most frequent syllables,
+  // each 48 pixels square and composed, then at 52 pixels to its right as
+  // Unifont draws it; 112 pixels from one pair to the next. Composed pixels
+  // that Unifont lacks, or the other way round, are coloured, not black.
+  const auto at = [&](int x, int y) {
+    const png_byte* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+    return p[0] == 255 && p[1] == 255 && p[2] == 255 ? 'w' : p[0] == 0 && p[1] == 0 && p[2] == 0 ? 'k' : 'c';
+  };
+  const fontgen::Unifont unifont = fontgen::ReadUnifont(kUnifont);
+  const std::vector<int> order = fontgen::ByFrequency(
+      fontgen::ReadSyllableCounts(std::string(ZARN_SOURCE_DIR) + "/tools/fontgen/syllable-counts.txt"));
+  for (int k = 0; k < 16; ++k) {
+    hantext::Glyph got{};
+    hantext::ComposeGlyph(fontgen::SyllableJohab(order[k]), got);
+    const hantext::Glyph want = fontgen::SyllableTarget(unifont, order[k]);
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 16; ++c) {
+        const bool g = (got.rows[r] >> (15 - c)) & 1, w = (want.rows[r] >> (15 - c)) & 1;
+        const char composed = g && w ? 'k' : g || w ? 'c' : 'w';
+        ASSERT_EQ(at(112 * k + 3 * c + 1, 3 * r + 1), composed) << "pair " << k << " row " << r << " column " << c;
+        ASSERT_EQ(at(112 * k + 52 + 3 * c + 1, 3 * r + 1), w ? 'k' : 'w') << "pair " << k << " row " << r;
+      }
+    }
+  }
 }
 
 TEST_F(Generator, MissingUnifontIsReportedByName) {
