@@ -69,6 +69,7 @@ BENCHMARK(ComposeStep)->Unit(benchmark::kMillisecond);
 // out of the time; allocations_per_stroke counts what the calls allocate.
 void ComposeKey(benchmark::State& state) {
   const std::vector<display::ScriptStep> script = twoset::TypingScript(Words());
+  const auto keys = static_cast<long>(script.size());
   std::optional<display::HeadlessBackend> backend;
   long allocated = 0;
   for (auto _ : state) {
@@ -79,7 +80,11 @@ void ComposeKey(benchmark::State& state) {
     twoset::PrepareComposeKey();
     state.ResumeTiming();
     const long before = allocations::Count();
-    for (std::size_t i = 0; i < script.size(); ++i) benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+    // A call that hands over held-back output reads no key, so calls go on
+    // until every key of the script has been read and nothing is held back.
+    while (backend->Polls() < keys || htget::HasPendingOutput()) {
+      benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+    }
     allocated += allocations::Count() - before;
   }
   backend.reset();
