@@ -74,12 +74,15 @@ inline std::uint64_t Blend(std::uint64_t under, std::uint8_t bits, std::uint64_t
 // top-left pixel p.
 template <int Bytes, bool Opaque>
 void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
+  // Copies, so that the stores into the screen (which may alias anything)
+  // do not make the colours be read again for every 8 pixels.
+  const std::uint64_t foreground = pen.foreground, background = pen.background;
   for (int r = 0; r < 16; ++r, p += kRowPixels) {
     for (int b = 0; b < Bytes; ++b) {
       const auto bits = static_cast<std::uint8_t>(glyph.rows[r] >> (8 - 8 * b));
-      std::uint64_t under = pen.background;
+      std::uint64_t under = background;
       if constexpr (!Opaque) std::memcpy(&under, p + 8 * b, 8);
-      const std::uint64_t pixels = Blend(under, bits, pen.foreground);
+      const std::uint64_t pixels = Blend(under, bits, foreground);
       std::memcpy(p + 8 * b, &pixels, 8);
     }
   }
@@ -256,11 +259,73 @@ std::uint8_t Combine(std::uint8_t p, std::uint8_t f, int op) {
   }
 }
 
+// Combines `halves` 8 x 16 cell halves side by side, from pixel index
+// `start`, with the foreground colour (FillCell's operation).
+void CombineCell(std::uint32_t start, int halves, int op) {
+  std::uint8_t* screen = display::MutablePixels(CellRect(start, halves));
+  const auto f = static_cast<std::uint8_t>(state.foreground & 15);
+  if (!WholeCell(start, halves)) {
+    const auto fill = [&](std::uint32_t at, std::uint32_t) { screen[at] = Combine(screen[at], f, op); };
+    for (int h = 0; h < halves; ++h) ForEachHalfPixel(start + 8u * h, fill);
+    return;
+  }
+  const std::uint64_t f8 = Spread(f);
+  std::uint8_t* p = screen + start;
+  switch (op & 3) {
+    case CellReplace:
+      CombineWholeCell(p, halves, [f8](std::uint64_t) { return f8; });
+      break;
+    case CellAnd:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v & f8; });
+      break;
+    case CellOr:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v | f8; });
+      break;
+    default:
+      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v ^ f8; });
+      break;
+  }
+}
+
+// A two-byte character painted opaque, wholly on the screen and without
+// effects, and then combined with the foreground colour by exclusive-or, is
+// the same glyph painted in both colours exclusive-or the foreground: drawn
+// so in one pass. False, drawing nothing, for every other text, and for a
+// code that draws no glyph (its cell is combined all the same).
+bool DrawHighlightedGlyph(std::string_view text) {
+  const std::uint32_t at = state.offset * 8u + state.shift;
+  if (text.size() != 2 || state.singleByte || static_cast<std::uint8_t>(text[0]) < 0x80 || !state.opaque ||
+      state.effects || at + 15 * kRowPixels + 16 > kScreenPixels) {
+    return false;
+  }
+  auto code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[0]) << 8 | static_cast<std::uint8_t>(text[1]));
+  if (state.codeConversion) code = ConvertToJohab(code);
+  Glyph glyph;
+  if (!ComposeGlyph(code, glyph)) return false;
+  const std::uint64_t f = Spread(state.foreground);
+  const Pen pen{Spread(state.foreground) ^ f, Spread(state.background) ^ f, true};
+  DrawWholeGlyph<2, true>(display::MutablePixels(RunRect(at, 16)) + at, glyph, pen);
+  return true;
+}
+
+void MoveTextPosition() {
+  if (!state.keepPosition) state.offset = static_cast<std::uint16_t>(state.offset + kTextLine);
+}
+
 }  // namespace
 
 void PrintText(std::string_view text) {
   if (!text.empty()) DrawText(text);
-  if (!state.keepPosition) state.offset = static_cast<std::uint16_t>(state.offset + kTextLine);
+  MoveTextPosition();
+}
+
+void PrintHighlighted(std::string_view text) {
+  if (!text.empty() && !DrawHighlightedGlyph(text)) {
+    const std::uint32_t at = state.offset * 8u + state.shift;
+    DrawText(text);
+    CombineCell(at, static_cast<int>(text.size()), CellExclusiveOr);
+  }
+  MoveTextPosition();
 }
 
 void SetTextPosition(int y, int x) {
@@ -292,34 +357,7 @@ void SetCodeConversion(int flag) { state.codeConversion = static_cast<std::uint8
 void SetSingleByteMode(int flag) { state.singleByte = static_cast<std::uint8_t>(flag); }
 void SetOpaqueBackground(int flag) { state.opaque = static_cast<std::uint8_t>(flag); }
 
-void FillCell(int y, int col, int wide, int op) {
-  const std::uint32_t start = CellStart(y, col);
-  const int halves = wide ? 2 : 1;
-  std::uint8_t* screen = display::MutablePixels(CellRect(start, halves));
-  const auto f = static_cast<std::uint8_t>(state.foreground & 15);
-  if (!WholeCell(start, halves)) {
-    const auto fill = [&](std::uint32_t at, std::uint32_t) { screen[at] = Combine(screen[at], f, op); };
-    ForEachHalfPixel(start, fill);
-    if (wide) ForEachHalfPixel(start + 8, fill);
-    return;
-  }
-  const std::uint64_t f8 = Spread(f);
-  std::uint8_t* p = screen + start;
-  switch (op & 3) {
-    case CellReplace:
-      CombineWholeCell(p, halves, [f8](std::uint64_t) { return f8; });
-      break;
-    case CellAnd:
-      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v & f8; });
-      break;
-    case CellOr:
-      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v | f8; });
-      break;
-    default:
-      CombineWholeCell(p, halves, [f8](std::uint64_t v) { return v ^ f8; });
-      break;
-  }
-}
+void FillCell(int y, int col, int wide, int op) { CombineCell(CellStart(y, col), wide ? 2 : 1, op); }
 
 void SaveCell(int y, int col, int wide) {
   const std::uint8_t* screen = display::Pixels();

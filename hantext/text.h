@@ -22,6 +22,11 @@ namespace hantext {
 // drawn as a blank 8-pixel cell. Afterwards the Text position moves 16 pixel
 // rows down, unless the Keep-position flag is set.
 void PrintText(std::string_view text);
+// PrintText, with the pixels of the text's cells (8 per byte, 16 rows, from
+// the Text position) then combined with the foreground colour by
+// exclusive-or, as FillCell with op 3 does to a cell: the highlight of text
+// still being typed.
+void PrintHighlighted(std::string_view text);
 
 // Text position := pixel (x, y); row first.
 void SetTextPosition(int y, int x);

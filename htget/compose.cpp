@@ -49,8 +49,8 @@ bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
     hantext::SetTextPosition(hantext::RowToY(row), hantext::ColumnToX(cursorColumn));
     hantext::SetTextColours(fg, bg);
     hantext::SetTextEffects("");
-    hantext::PrintText(syllable);
-    hantext::FillCell(hantext::RowToY(row), cursorColumn, 1, hantext::CellExclusiveOr);
+    // The syllable's two cells with the exclusive-or highlight.
+    hantext::PrintHighlighted(syllable);
   } else {
     syllable = BlankMarker;
   }

@@ -464,6 +464,68 @@ TEST_F(TextTest, BlanksPaintTheirCellsLikeAnyOtherGlyph) {
   }
 }
 
+// Text under composition: the pixels PrintText gives, each of the text's
+// cells then exclusive-or the foreground colour, in every setting and on the
+// edges of the screen (the one-pass drawing covers only some of them).
+TEST_F(TextTest, HighlightedTextIsPrintedTextExclusiveOrTheForeground) {
+  struct Case {
+    const char* text;
+    int opaque, conversion, singleByte;
+    const char* effects;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"\x88\x61", 1, 0, 0, "", 80, 32},
+      {"\xB4\xE5", 1, 0, 0, "", 0, 464},
+      {"\x88\x61", 0, 0, 0, "", 80, 32},
+      {"\x88\x61", 1, 0, 0, "B", 80, 32},
+      {"\x88\x61", 1, 0, 0, "U", 80, 32},
+      {"\x88\x61", 1, 0, 0, "", 632, 100},
+      {"\x88\x61", 1, 0, 0, "", 0, 470},
+      {"\x88\x61", 1, 0, 0, "", 83, 32},
+      {"\xB0\xA1", 1, 1, 0, "", 80, 32},
+      {"\x88\x20", 1, 0, 0, "", 80, 32},
+      {"  ", 1, 0, 0, "", 80, 32},
+      {"  ", 0, 0, 0, "", 80, 32},
+      {"\x88\x61", 1, 0, 1, "", 80, 32},
+      {"Ab", 1, 0, 0, "", 80, 32},
+      {"\xD4\x80", 1, 0, 0, "", 80, 32},
+      {"\x88\x61"
+       "A",
+       1, 0, 0, "", 80, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(std::string(c.text)) << ", opaque " << c.opaque
+                                    << ", conversion " << c.conversion << ", single-byte " << c.singleByte
+                                    << ", effects '" << c.effects << "' at (" << c.x << ", " << c.y << ")");
+    auto setUp = [&] {
+      PaintPattern();
+      hantext::ResetTextState();
+      hantext::SetOpaqueBackground(c.opaque);
+      hantext::SetCodeConversion(c.conversion);
+      hantext::SetSingleByteMode(c.singleByte);
+      hantext::SetTextEffects(c.effects);
+      hantext::SetTextColours(13, 6);
+      hantext::SetTextPosition(c.y, c.x);
+    };
+    setUp();
+    hantext::PrintText(c.text);
+    Screen expected = Snapshot();
+    const int width = 8 * static_cast<int>(std::string(c.text).size());
+    for (int r = 0; r < 16; ++r) {
+      for (int k = 0; k < width; ++k) {
+        const long at = static_cast<long>(c.y + r) * 640 + c.x + k;
+        if (at < display::ScreenPixels) expected[at] ^= 13;
+      }
+    }
+    const int nextY = hantext::GetTextY();
+    setUp();
+    hantext::PrintHighlighted(c.text);
+    ExpectScreen(expected);
+    EXPECT_EQ(hantext::GetTextY(), nextY);
+  }
+}
+
 // Cells handled 8 pixels at a time where they lie wholly on the screen, and
 // pixel by pixel past its end; the last column's right half continues on
 // the next pixel row, as the screen is one run of rows.
