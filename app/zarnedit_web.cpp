@@ -8,7 +8,6 @@
 #include <emscripten.h>
 #include <sys/types.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -33,13 +32,6 @@ EM_ASYNC_JS(void, zarn_page_write_back, (const char* name, const char* bytes, in
 EM_ASYNC_JS(int, zarn_page_refresh, (), { return await Module.page.refresh(); });
 
 EM_JS(void, zarn_page_ended, (int status), { Module.page.ended(status); });
-
-// Emscripten's C library declares copy_file_range but does not have it;
-// saving then copies through memory, as on any system without it.
-extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
-  errno = ENOSYS;
-  return -1;
-}
 
 namespace {
 

@@ -24,6 +24,15 @@
 #include "storage/game_folder.h"
 #include "storage/located.h"
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library declares copy_file_range but does not have it;
+// saving then copies through memory, as on any system without it.
+extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
+  errno = ENOSYS;
+  return -1;
+}
+#endif
+
 namespace storage {
 namespace {
 
