@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Fixed-size tables indexed from a lower bound, and fixed-width byte strings.
+// Fixed-size tables indexed from a lower bound, fixed-width byte strings and
+// short byte strings held in place.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/runtime.h"
 
@@ -71,6 +76,44 @@ class FixedString {
     text_.resize(N, ' ');
   }
   std::string text_;
+};
+
+// A byte string of at most N bytes (N below 8) held in place, for key codes
+// and two-byte characters on paths that run for every key stroke: the bytes
+// and the length share one machine word, so copying one never allocates
+// and one is passed and returned in a register. A longer text is cut to N
+// bytes.
+template <std::size_t N>
+class ShortString {
+  static_assert(N > 0 && N < 8);
+  using Word = std::conditional_t<(N < 4), std::uint32_t, std::uint64_t>;
+  static constexpr int SizeShift = 8 * (sizeof(Word) - 1);
+  static_assert(std::endian::native == std::endian::little, "byte i of the text is byte i of the word in memory");
+
+ public:
+  constexpr ShortString() = default;
+  constexpr ShortString(std::string_view s) {  // NOLINT: assignment from text is the point
+    const std::size_t n = std::min(s.size(), N);
+    for (std::size_t i = 0; i < n; ++i) word_ |= Word{static_cast<unsigned char>(s[i])} << (8 * i);
+    word_ |= static_cast<Word>(n) << SizeShift;
+  }
+  constexpr ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT
+  ShortString(const std::string& s) : ShortString(std::string_view(s)) {}     // NOLINT
+  template <std::size_t M>
+  requires(M <= N) constexpr ShortString(const ShortString<M>& s) : ShortString(std::string_view(s)) {}  // NOLINT
+
+  operator std::string_view() const { return {reinterpret_cast<const char*>(&word_), size()}; }  // NOLINT
+  std::string str() const { return std::string(std::string_view(*this)); }
+
+  constexpr bool empty() const { return size() == 0; }
+  constexpr std::size_t size() const { return word_ >> SizeShift; }
+  constexpr char front() const { return (*this)[0]; }
+  constexpr char operator[](std::size_t i) const { return static_cast<char>(word_ >> (8 * i)); }
+
+  friend bool operator==(const ShortString& a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  Word word_ = 0;
 };
 
 }  // namespace core

@@ -7,13 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/tables.h"
+
 namespace display {
+
+// A key code: the empty string, one byte, or 0 and a scan code.
+using KeyCode = core::ShortString<2>;
 
 // One key press: its key code (one byte, or 0 and a scan code) and the shift
 // state byte at the moment it was pressed (bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt).
 struct KeyPress {
-  std::string code;
+  KeyCode code;
   std::uint8_t shift = 0;
 };
 

@@ -23,10 +23,13 @@ std::uint8_t lastShift = 0;
 // What the text mode shows: everything written since it was last entered.
 std::string textScreen;
 
+// Kept out of line, so that the calls made for every key build no message.
+[[noreturn, gnu::cold, gnu::noinline]] void NoBackend() {
+  core::Fail(core::PathAccessError, "no display backend has been chosen");
+}
+
 Backend& Current() {
-  if (backend == nullptr) {
-    core::Fail(core::PathAccessError, "no display backend has been chosen");
-  }
+  if (backend == nullptr) NoBackend();
   return *backend;
 }
 
@@ -265,17 +268,17 @@ std::uint64_t FrameVersion() { return frameVersion; }
 
 Rect TakeChangedRect() { return std::exchange(changed, Rect{}); }
 
-std::string PollKey() {
-  auto key = Current().PollKey();
+KeyCode PollKey() {
+  const std::optional<KeyPress> key = Current().PollKey();
   if (!key) return {};
   lastShift = key->shift;
-  return std::move(key->code);
+  return key->code;
 }
 
 std::string WaitKey() {
-  KeyPress key = Current().WaitKey();
+  const KeyPress key = Current().WaitKey();
   lastShift = key.shift;
-  return key.code;
+  return key.code.str();
 }
 
 std::uint8_t ReadShiftState() { return lastShift; }

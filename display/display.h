@@ -69,7 +69,7 @@ std::uint64_t FrameVersion();
 Rect TakeChangedRect();
 
 // Keyboard: "" when no key is waiting, one byte, or 0 and a scan code.
-std::string PollKey();
+KeyCode PollKey();
 // Says that the next `polls` calls of PollKey time one phase of something
 // on screen (the line editor's cursor blink), which changes only after
 // them or when a key comes. A backend that sleeps takes them together as

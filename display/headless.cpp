@@ -8,29 +8,29 @@ namespace display {
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot)
     : steps_(std::move(script)), onShot_(std::move(onShot)) {}
 
-void HeadlessBackend::TakeShots() {
-  while (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::Shot) {
-    const std::string& name = steps_[next_++].name;
-    if (onShot_) onShot_(name);
-  }
-}
-
 std::optional<KeyPress> HeadlessBackend::PollKey() {
   ++polls_;
   for (;;) {
-    TakeShots();
     if (next_ == steps_.size()) throw KeysExhausted{};
     ScriptStep& step = steps_[next_];
-    if (step.kind == ScriptStep::Kind::Wait) {
-      if (step.polls > 0) {
-        --step.polls;
-        return std::nullopt;
-      }
-      ++next_;
-      continue;
+    switch (step.kind) {
+      case ScriptStep::Kind::Key:
+        ++next_;
+        return step.key;
+      case ScriptStep::Kind::Wait:
+        if (step.polls > 0) {
+          --step.polls;
+          return std::nullopt;
+        }
+        ++next_;
+        break;
+      case ScriptStep::Kind::Shot:
+        // Screenshots are taken as the script reaches them, before the
+        // next key or wait.
+        ++next_;
+        if (onShot_) onShot_(step.name);
+        break;
     }
-    ++next_;
-    return step.key;
   }
 }
 

@@ -33,7 +33,6 @@ class HeadlessBackend : public Backend {
   const std::string& Title() const { return title_; }
 
  private:
-  void TakeShots();
   // The script as given, and the step to take next: steps are passed over
   // rather than removed, so a poll frees nothing.
   std::vector<ScriptStep> steps_;

@@ -47,11 +47,10 @@ bool NeedsShift(char c) { return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find
 
 KeyPress TypedCharacter(char c, bool capsLock) {
   const unsigned char u = static_cast<unsigned char>(c);
-  KeyPress key{std::string(1, c), 0};
+  const char typed =
+      capsLock && std::isalpha(u) ? static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u)) : c;
+  KeyPress key{std::string(1, typed), 0};
   if (std::isupper(u) || NeedsShift(c)) key.shift = LeftShift;
-  if (capsLock && std::isalpha(u)) {
-    key.code[0] = static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
-  }
   return key;
 }
 

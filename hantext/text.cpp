@@ -328,6 +328,16 @@ void PrintHighlighted(std::string_view text) {
   MoveTextPosition();
 }
 
+void PrintHighlightedAt(int y, int x, int foreground, int background, std::string_view text) {
+  const std::uint16_t offset = state.offset;
+  SetTextPosition(y, x);
+  SetTextColours(foreground, background);
+  state.effects = 0;
+  PrintHighlighted(text);
+  state.offset = offset;
+  state.shift = 0;
+}
+
 void SetTextPosition(int y, int x) {
   const auto ux = static_cast<std::uint16_t>(x);
   state.offset = static_cast<std::uint16_t>(static_cast<std::uint16_t>(y) * kRowBytes + ux / 8u);
@@ -347,8 +357,6 @@ void SetTextEffects(std::string_view letters) {
   }
 }
 
-int ColumnToX(int n) { return n * 8; }
-int RowToY(int n) { return n * 16; }
 int GetTextX() { return static_cast<int>(state.offset % kRowBytes) * 8; }
 int GetTextY() { return static_cast<int>(state.offset / kRowBytes); }
 

@@ -27,6 +27,13 @@ void PrintText(std::string_view text);
 // exclusive-or, as FillCell with op 3 does to a cell: the highlight of text
 // still being typed.
 void PrintHighlighted(std::string_view text);
+// The drawing of text under composition in one call: the colours become
+// foreground and background (as SetTextColours), the effect set empty,
+// the text is printed highlighted from pixel (x, y), and the Text position
+// goes back to the byte column and row it had before (as remembered with
+// GetTextX and GetTextY and set again with SetTextPosition, so its shift
+// becomes 0).
+void PrintHighlightedAt(int y, int x, int foreground, int background, std::string_view text);
 
 // Text position := pixel (x, y); row first.
 void SetTextPosition(int y, int x);
@@ -38,8 +45,8 @@ void SetTextColours(int foreground, int background);
 void SetTextEffects(std::string_view letters);
 
 // Pixel x of byte column n and pixel y of text row n.
-int ColumnToX(int n);
-int RowToY(int n);
+constexpr int ColumnToX(int n) { return n * 8; }
+constexpr int RowToY(int n) { return n * 16; }
 // The pixel x of the Text position's byte column (the shift is not
 // included) and its pixel row.
 int GetTextX();

@@ -11,7 +11,7 @@ namespace htget {
 namespace {
 
 Composition composition = EmptyComposition;
-std::string pendingOutput;
+Code pendingOutput;
 
 // One History entry: every entry is a two-byte code or the blank marker.
 using HistoryEntry = std::array<char, 2>;
@@ -122,7 +122,7 @@ LetterStep AddVowel(std::int16_t v) {
 }  // namespace
 
 void LoadHangulTables() {
-  pendingOutput.clear();
+  pendingOutput = {};
   history.fill(BlankEntry);
   top = 0;
 }
@@ -133,10 +133,11 @@ void SetInputMode(std::int16_t mode) { inputMode = mode; }
 const Composition& CurrentComposition() { return composition; }
 bool SyllableUnderComposition() { return composition != EmptyComposition; }
 
-std::string EncodeSyllable() {
+Code EncodeSyllable() {
   const int high = 0x80 | (composition.Initial * 4) | (composition.Medial / 8);
   const int low = ((composition.Medial * 32) & 0xFF) | composition.Final;
-  return {static_cast<char>(high), static_cast<char>(low)};
+  const char code[] = {static_cast<char>(high), static_cast<char>(low)};
+  return std::string_view(code, 2);
 }
 
 void DecodeSyllable(std::string_view code) {
@@ -166,13 +167,13 @@ std::string_view HistoryTop() { return View(history[top]); }
 void ReplaceHistoryTop(std::string_view entry) { history[top] = ToEntry(entry); }
 
 bool HasPendingOutput() { return !pendingOutput.empty(); }
-std::string TakePendingOutput() { return std::exchange(pendingOutput, {}); }
+Code TakePendingOutput() { return std::exchange(pendingOutput, {}); }
 
-std::string PassKey(std::string key) {
+Code PassKey(Code key) {
   ReplaceHistoryTop(BlankMarker);
   if (!SyllableUnderComposition()) return key;
-  pendingOutput = std::move(key);
-  std::string finished = EncodeSyllable();
+  pendingOutput = key;
+  const Code finished = EncodeSyllable();
   ResetComposition();
   return finished;
 }

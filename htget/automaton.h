@@ -5,10 +5,15 @@
 // syllable held back for the next call, and the undo history of the
 // syllable under composition.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "core/tables.h"
+
 namespace htget {
+
+// A two-byte Johab code, a key code as the keyboard delivers it (one byte,
+// or 0 and a scan code), or the empty string.
+using Code = core::ShortString<2>;
 
 // Johab codes of the three positions; (1, 2, 1) is the empty composition.
 struct Composition {
@@ -36,7 +41,7 @@ const Composition& CurrentComposition();
 bool SyllableUnderComposition();
 
 // The two-byte Johab code of the composition, and the reverse.
-std::string EncodeSyllable();
+Code EncodeSyllable();
 void DecodeSyllable(std::string_view code);
 void ResetComposition();
 
@@ -52,12 +57,12 @@ void ReplaceHistoryTop(std::string_view entry);
 // Whether a key or syllable is held back, and taking it ("" when there is
 // none).
 bool HasPendingOutput();
-std::string TakePendingOutput();
+Code TakePendingOutput();
 
 // A key that is not a Hangul letter: finishes the syllable under
 // composition, if any, and holds the key back for the next call; returns
 // what goes to the editor now. Closes the syllable's history.
-std::string PassKey(std::string key);
+Code PassKey(Code key);
 
 // What a Hangul letter did.
 enum class LetterEffect {
@@ -67,7 +72,7 @@ enum class LetterEffect {
 };
 struct LetterStep {
   LetterEffect effect;
-  std::string syllable;  // the finished syllable, "" for Grew
+  Code syllable;  // the finished syllable, "" for Grew
 };
 
 // Applies one Hangul letter (index 0..25 for a..z) with or without Shift

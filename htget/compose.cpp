@@ -16,7 +16,7 @@ using hantext::IsLeadByte;
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Whether the key is the one-byte key `one`, compared without a call.
-bool Is(const std::string& key, const std::string& one) { return key.size() == 1 && key.front() == one.front(); }
+bool Is(const Code& key, const std::string& one) { return key.size() == 1 && key.front() == one.front(); }
 
 // Both cells of a syllable at the cursor lie inside the field.
 bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
@@ -26,7 +26,7 @@ bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
 // Takes back the last key stroke of the syllable under composition.
 void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  std::string previous(PopHistory());
+  Code previous(PopHistory());
   DecodeSyllable(previous);
   // A blank marker prints two blanks where the syllable stood.
   const bool drawn = DrawComposition(fg, bg, maxLength, previous, row, cursorColumn, fieldColumn);
@@ -36,44 +36,38 @@ void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, st
 }
 
 // Waits for the key after 212 and returns both as one two-byte character.
-std::string ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
+KeyResult ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
 
 }  // namespace
 
-bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::string& syllable, std::int16_t row,
+bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, Code& syllable, std::int16_t row,
                      std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  const int x = hantext::GetTextX();
-  const int y = hantext::GetTextY();
-  const bool fits = SyllableFits(maxLength, cursorColumn, fieldColumn);
-  if (fits) {
-    hantext::SetTextPosition(hantext::RowToY(row), hantext::ColumnToX(cursorColumn));
-    hantext::SetTextColours(fg, bg);
-    hantext::SetTextEffects("");
-    // The syllable's two cells with the exclusive-or highlight.
-    hantext::PrintHighlighted(syllable);
-  } else {
+  if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) {
     syllable = BlankMarker;
+    // The Text position is set again where it is, as after a drawing.
+    hantext::SetTextPosition(hantext::GetTextY(), hantext::GetTextX());
+    return false;
   }
-  hantext::SetTextPosition(y, x);
-  return fits;
+  // The syllable's two cells with the exclusive-or highlight.
+  hantext::PrintHighlightedAt(hantext::RowToY(row), hantext::ColumnToX(cursorColumn), fg, bg, syllable);
+  return true;
 }
 
-std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
-                       std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  if (HasPendingOutput()) {
-    std::string pending = TakePendingOutput();
+KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
+                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
+  if (Code pending = TakePendingOutput(); !pending.empty()) {
     if (!IsLeadByte(pending.front())) return pending;
     DrawComposition(fg, bg, maxLength, pending, row, cursorColumn, fieldColumn);
     return {};
   }
 
-  std::string key = display::PollKey();
+  const Code key = display::PollKey();
   if (key.empty()) return key;
   const char first = key.front();
 
   if (Is(key, display::keys::Enter)) {
     PushHistory(BlankMarker);
-    return PassKey(std::move(key));
+    return PassKey(key);
   }
   if (Is(key, display::keys::Backspace)) {
     if (HistoryTop() == BlankMarker) return key;
@@ -81,7 +75,7 @@ std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
     return {};
   }
   if (static_cast<unsigned char>(first) == SymbolKey) {
-    std::string result = SyllableUnderComposition() ? std::string() : ReadSymbolCode();
+    const KeyResult result = SyllableUnderComposition() ? KeyResult() : ReadSymbolCode();
     ReplaceHistoryTop(BlankMarker);
     return result;
   }
@@ -90,15 +84,15 @@ std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength,
     const bool shifted = (display::ReadShiftState() & EitherShift) != 0;
     LetterStep step = ComposeLetter((first & 0xDF) - 'A', shifted);
     if (step.effect == LetterEffect::Grew) {
-      std::string now = EncodeSyllable();
+      Code now = EncodeSyllable();
       DrawComposition(fg, bg, maxLength, now, row, cursorColumn, fieldColumn);
     } else if (step.effect == LetterEffect::MovedOn) {
       DrawComposition(fg, bg, maxLength, step.syllable, row, cursorColumn, fieldColumn);
     }
-    return std::move(step.syllable);
+    return step.syllable;
   }
   // Extended keys, the blank and every other key.
-  return PassKey(std::move(key));
+  return PassKey(key);
 }
 
 }  // namespace htget

@@ -5,17 +5,21 @@
 // syllable under composition at the editor's cursor and hands the editor
 // finished syllables and every other key.
 #include <cstdint>
-#include <string>
 
 #include "htget/automaton.h"
 
 namespace htget {
 
+// What ComposeKey hands the editor: at most three bytes (the symbol key's
+// byte and the key after it).
+using KeyResult = core::ShortString<3>;
+
 // Draws `syllable` at the cursor, highlighted by an exclusive-or block of
 // two cells in the foreground colour, when both cells lie inside the field;
 // otherwise draws nothing and sets `syllable` to the blank marker. Leaves
-// the Text position where it was. Returns whether it drew.
-bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::string& syllable, std::int16_t row,
+// the Text position at the byte column and row where it was. Returns
+// whether it drew.
+bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, Code& syllable, std::int16_t row,
                      std::int16_t cursorColumn, std::int16_t fieldColumn);
 
 // Handles at most one key stroke. Returns "" (nothing for the editor), a
@@ -23,7 +27,7 @@ bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
 // "\b" for the editor's own Backspace, or any other key code as the
 // keyboard delivered it. Rows and columns count cells from 0; maxLength is
 // also the field's width in cells.
-std::string ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
-                       std::int16_t cursorColumn, std::int16_t fieldColumn);
+KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
+                     std::int16_t cursorColumn, std::int16_t fieldColumn);
 
 }  // namespace htget

@@ -43,7 +43,7 @@ TEST(Headless, ShotsAreTakenWhenThePollAfterThemComes) {
   UseBackend(&backend);
   for (;;) {
     try {
-      const std::string key = PollKey();
+      const display::KeyCode key = PollKey();
       log.emplace_back(key.empty() ? "none" : "key");
     } catch (const KeysExhausted&) {
       log.emplace_back("exhausted");

@@ -16,7 +16,7 @@ namespace {
 std::string Describe(const ScriptStep& s) {
   switch (s.kind) {
     case ScriptStep::Kind::Key:
-      return "key:" + s.key.code + "/" + std::to_string(s.key.shift);
+      return "key:" + s.key.code.str() + "/" + std::to_string(s.key.shift);
     case ScriptStep::Kind::Wait:
       return "wait:" + std::to_string(s.polls);
     case ScriptStep::Kind::Shot:

@@ -33,7 +33,7 @@ std::vector<std::string> KeysOf(const std::vector<Event>& events) {
   for (const Event& e : events) {
     const unsigned modifiers = ModifiersFromSdl(e.mod);
     auto key = e.down ? mapper.Press(e.key, modifiers, e.repeat) : mapper.Release(e.key, modifiers);
-    if (key) out.push_back(key->code + "/" + std::to_string(key->shift));
+    if (key) out.push_back(key->code.str() + "/" + std::to_string(key->shift));
   }
   return out;
 }

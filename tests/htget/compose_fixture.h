@@ -44,7 +44,7 @@ class ComposeTest : public ::testing::Test {
   }
 
   std::string Compose(std::int16_t maxLength = 20, std::int16_t cursor = 4, std::int16_t field = 2) {
-    return htget::ComposeKey(Fg, Bg, maxLength, Row, cursor, field);
+    return htget::ComposeKey(Fg, Bg, maxLength, Row, cursor, field).str();
   }
 
   // Calls ComposeKey until the keys run out; returns every non-empty result.

@@ -10,7 +10,7 @@ namespace {
 
 using htget::Composition;
 
-std::string Composing() { return htget::SyllableUnderComposition() ? htget::EncodeSyllable() : ""; }
+std::string Composing() { return htget::SyllableUnderComposition() ? htget::EncodeSyllable().str() : ""; }
 
 struct StrokeCase {
   const char* script;

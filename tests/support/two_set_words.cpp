@@ -154,7 +154,7 @@ void PrepareComposeKey() {
 std::string ComposeTypedWord() {
   std::string johab;
   for (;;) {
-    const std::string r = htget::ComposeKey(15, 1, 80, 0, 0, 0);
+    const htget::KeyResult r = htget::ComposeKey(15, 1, 80, 0, 0, 0);
     if (r == " ") return johab;
     johab += r;
   }
