@@ -16,7 +16,6 @@ namespace {
 
 std::array<std::uint8_t, ScreenPixels> screen{};
 std::uint64_t frameVersion = 0;
-Rect changed;
 bool graphics = false;
 Backend* backend = nullptr;
 std::uint8_t lastShift = 0;
@@ -37,17 +36,20 @@ bool OnScreen(int x, int y) { return x >= 0 && x < ScreenWidth && y >= 0 && y < 
 
 constexpr Rect WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
 
+// What changed since the last TakeChangedRect. With nothing changed it
+// holds the corners no rectangle can lie outside of, so that adding a
+// rectangle is its minimum and maximum with them, without a test.
+constexpr Rect kNothingChanged{ScreenWidth, ScreenHeight, -1, -1};
+Rect changed = kNothingChanged;
+
 // Adds a rectangle (any corners, clipped to the screen) to what changed.
-void MarkChanged(Rect r) {
-  r = {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, ScreenWidth - 1), std::min(r.y2, ScreenHeight - 1)};
+void MarkChanged(const Rect& r) {
   ++frameVersion;
-  if (r.Empty()) return;
-  if (changed.Empty()) {
-    changed = r;
-    return;
-  }
-  changed = {std::min(changed.x1, r.x1), std::min(changed.y1, r.y1), std::max(changed.x2, r.x2),
-             std::max(changed.y2, r.y2)};
+  const Rect clipped{std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, ScreenWidth - 1),
+                     std::min(r.y2, ScreenHeight - 1)};
+  if (clipped.Empty()) return;
+  changed = {std::min(changed.x1, clipped.x1), std::min(changed.y1, clipped.y1), std::max(changed.x2, clipped.x2),
+             std::max(changed.y2, clipped.y2)};
 }
 
 void Plot(int x, int y, std::uint8_t colour) {
@@ -266,7 +268,10 @@ std::uint8_t GetPixel(int x, int y) {
 
 std::uint64_t FrameVersion() { return frameVersion; }
 
-Rect TakeChangedRect() { return std::exchange(changed, Rect{}); }
+Rect TakeChangedRect() {
+  const Rect taken = std::exchange(changed, kNothingChanged);
+  return taken.Empty() ? Rect{} : taken;
+}
 
 KeyCode PollKey() {
   const std::optional<KeyPress> key = Current().PollKey();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hantext/glyph.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "fonts/fonts.h"
 
@@ -67,24 +69,42 @@ constexpr std::size_t kGlyphBytes = 32;
 constexpr int kInitialG = 2;   // ㄱ
 constexpr int kInitialK = 17;  // ㅋ
 
-// Row r of a stored 32-byte glyph.
-std::uint16_t Row(const std::uint8_t* glyph, std::size_t r) {
-  return static_cast<std::uint16_t>(glyph[2 * r] << 8 | glyph[2 * r + 1]);
+// Eight glyph rows side by side in one 16-byte vector, so that the rows of
+// a glyph are combined and turned around 16 bytes at a time (a compiler
+// extension that GCC and Clang share; it needs no particular instruction
+// set).
+using EightRows = std::uint16_t __attribute__((vector_size(16)));
+
+// Rows 8h..8h+7 of a stored 32-byte glyph, as they lie in memory: a stored
+// row has its high byte first, so on the little-endian machines the program
+// is built for each lane still has its two bytes the wrong way round.
+static_assert(std::endian::native == std::endian::little);
+inline EightRows LoadStored(const std::uint8_t* glyph, int h) {
+  EightRows rows;
+  std::memcpy(&rows, glyph + 16 * h, 16);
+  return rows;
+}
+
+// Stored rows into `out`, each lane's two bytes exchanged to make it a row
+// with bit 15 leftmost.
+inline void StoreRows(Glyph& out, EightRows first, EightRows second) {
+  first = first << 8 | first >> 8;
+  second = second << 8 | second >> 8;
+  std::memcpy(out.rows.data(), &first, 16);
+  std::memcpy(out.rows.data() + 8, &second, 16);
 }
 
 // Stands in for the final when there is none.
 constexpr std::uint8_t kBlankGlyph[kGlyphBytes] = {};
 
-}  // namespace
-
-JamoChoice SelectJamoGlyphs(std::uint16_t code) {
+constexpr JamoChoice Select(std::uint16_t code) {
   const int i = (code >> 10) & 0x1F;
   const int m = (code >> 5) & 0x1F;
   const int f = code & 0x1F;
   const bool hasFinal = f >= 2;
   const VowelSets& sets = kVowelSets[m];
   const bool afterGK = i == kInitialG || i == kInitialK;
-  JamoChoice c;
+  JamoChoice c{};
   c.initialSet = hasFinal ? sets.initialWithFinal : sets.initialNoFinal;
   c.initialGlyph = kGlyphNumbers.initial[i];
   c.medialSet = (afterGK ? 0 : 1) + (hasFinal ? 2 : 0);
@@ -95,28 +115,62 @@ JamoChoice SelectJamoGlyphs(std::uint16_t code) {
   return c;
 }
 
+// The code with the given initial, medial and final fields.
+constexpr std::uint16_t Code(int i, int m, int f) { return static_cast<std::uint16_t>(0x8000 | i << 10 | m << 5 | f); }
+
+// Where in the jamo font the glyphs that Select chooses start, split by the
+// fields each part depends on: the initial's set follows the medial (and
+// whether there is a final), its glyph the initial; the medial's set follows
+// the initial (and the final), its glyph the medial; the final's set follows
+// the medial, its glyph the final. ComposeGlyph adds one entry of each
+// table instead of selecting set and glyph numbers anew for every code.
+struct PartOffsets {
+  std::array<std::array<std::uint16_t, 32>, 2> initialSet{}, medialSet{};  // [has a final][field]
+  std::array<std::uint16_t, 32> initialGlyph{}, medialGlyph{}, finalSet{}, finalGlyph{};
+};
+
+constexpr PartOffsets MakePartOffsets() {
+  PartOffsets t;
+  for (int v = 0; v < 32; ++v) {
+    for (int withFinal = 0; withFinal < 2; ++withFinal) {
+      const int f = withFinal ? 2 : 0;
+      t.initialSet[withFinal][v] =
+          static_cast<std::uint16_t>(fonts::InitialSetOffset(Select(Code(0, v, f)).initialSet));
+      t.medialSet[withFinal][v] = static_cast<std::uint16_t>(fonts::MedialSetOffset(Select(Code(v, 0, f)).medialSet));
+    }
+    t.initialGlyph[v] = static_cast<std::uint16_t>(kGlyphBytes * Select(Code(v, 0, 0)).initialGlyph);
+    t.medialGlyph[v] = static_cast<std::uint16_t>(kGlyphBytes * Select(Code(0, v, 0)).medialGlyph);
+    t.finalSet[v] = static_cast<std::uint16_t>(fonts::FinalSetOffset(Select(Code(0, v, 2)).finalSet));
+    t.finalGlyph[v] = static_cast<std::uint16_t>(kGlyphBytes * Select(Code(0, 0, v)).finalGlyph);
+  }
+  return t;
+}
+
+constexpr PartOffsets kPartOffsets = MakePartOffsets();
+
+}  // namespace
+
+JamoChoice SelectJamoGlyphs(std::uint16_t code) { return Select(code); }
+
 bool ComposeGlyph(std::uint16_t code, Glyph& out) {
   const unsigned hi = code >> 8;
   const unsigned lo = code & 0xFF;
   if (lo == 0x20 || hi > 0xD3) {
     if (hi != 0xD4 || lo < 0x80) return false;
     const std::uint8_t* symbol = fonts::SymbolPage().data() + kGlyphBytes * (lo - 0x80);
-    for (std::size_t r = 0; r < 16; ++r) out.rows[r] = Row(symbol, r);
+    StoreRows(out, LoadStored(symbol, 0), LoadStored(symbol, 1));
     return true;
   }
-  const JamoChoice c = SelectJamoGlyphs(code);
+  const unsigned i = (code >> 10) & 0x1F, m = (code >> 5) & 0x1F, f = code & 0x1F;
+  const bool hasFinal = f >= 2;
   const std::uint8_t* font = fonts::JamoFont().data();
-  const std::uint8_t* initial = font + fonts::InitialSetOffset(c.initialSet) + kGlyphBytes * c.initialGlyph;
-  const std::uint8_t* medial = font + fonts::MedialSetOffset(c.medialSet) + kGlyphBytes * c.medialGlyph;
-  const std::uint8_t* final =
-      c.hasFinal ? font + fonts::FinalSetOffset(c.finalSet) + kGlyphBytes * c.finalGlyph : kBlankGlyph;
-  // Rows are gathered locally: writing them one by one into `out` would
-  // make every store a possible change of the font bytes still to be read.
-  Glyph g;
-  for (std::size_t r = 0; r < 16; ++r) {
-    g.rows[r] = static_cast<std::uint16_t>(Row(initial, r) | Row(medial, r) | Row(final, r));
-  }
-  out = g;
+  const std::uint8_t* initial = font + kPartOffsets.initialSet[hasFinal][m] + kPartOffsets.initialGlyph[i];
+  const std::uint8_t* medial = font + kPartOffsets.medialSet[hasFinal][i] + kPartOffsets.medialGlyph[m];
+  const std::uint8_t* final = hasFinal ? font + kPartOffsets.finalSet[m] + kPartOffsets.finalGlyph[f] : kBlankGlyph;
+  // The stored rows are combined first and turned around once: or-ing
+  // bytes does not care which way round they lie.
+  StoreRows(out, LoadStored(initial, 0) | LoadStored(medial, 0) | LoadStored(final, 0),
+            LoadStored(initial, 1) | LoadStored(medial, 1) | LoadStored(final, 1));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "display/display.h"
 #include "hantext/glyph.h"
@@ -17,6 +18,12 @@ constexpr std::uint32_t kRowBytes = display::ScreenWidth / 8;  // byte columns p
 constexpr std::uint16_t kTextLine = 16 * kRowBytes;            // one text line down
 constexpr std::uint32_t kScreenPixels = display::ScreenPixels;
 constexpr std::uint32_t kRowPixels = display::ScreenWidth;
+
+// Whether a run of `width` pixels and 16 rows starting at pixel index `at`
+// ends on the screen.
+constexpr bool RunOnScreen(std::uint32_t at, std::uint32_t width) {
+  return at + 15 * kRowPixels + width <= kScreenPixels;
+}
 
 enum Effect : std::uint8_t { kBold = 1, kUnderline = 2 };
 
@@ -64,27 +71,56 @@ constexpr std::uint64_t Spread(std::uint8_t colour) { return 0x0101010101010101u
 
 Pen CurrentPen() { return Pen{Spread(state.foreground), Spread(state.background), state.opaque != 0}; }
 
-// The 8 pixels of one glyph byte over the 8 pixels `under`: foreground
-// where a bit is set, `under` elsewhere.
-inline std::uint64_t Blend(std::uint64_t under, std::uint8_t bits, std::uint64_t foreground) {
-  return under ^ ((under ^ foreground) & kPixelMasks[bits]);
+// The pixels of one glyph row: 8 in a 64-bit word for a one-byte glyph, 16
+// in a 16-byte vector (a compiler extension that GCC and Clang share and
+// that needs no particular instruction set) for a two-byte one.
+using SixteenPixels = std::uint64_t __attribute__((vector_size(16)));
+template <int Bytes>
+using RowPixels = std::conditional_t<Bytes == 2, SixteenPixels, std::uint64_t>;
+
+// A colour spread over a row's pixels.
+template <int Bytes>
+RowPixels<Bytes> RowOf(std::uint64_t spread) {
+  if constexpr (Bytes == 2) {
+    return SixteenPixels{spread, spread};
+  } else {
+    return spread;
+  }
+}
+
+// The mask of glyph row r in screen order, each pixel's byte 0xFF where its
+// bit is set, from the glyph's bytes in memory: row r is bytes 2r (its
+// right 8 pixels) and 2r + 1 (its left 8 pixels) on a little-endian machine.
+template <int Bytes>
+RowPixels<Bytes> RowMask(const std::uint8_t* bytes, int r) {
+  if constexpr (Bytes == 2) {
+    return SixteenPixels{kPixelMasks[bytes[2 * r + 1]], kPixelMasks[bytes[2 * r]]};
+  } else {
+    return kPixelMasks[bytes[2 * r + 1]];
+  }
 }
 
 // A glyph of Bytes bytes per row that lies wholly on the screen, from its
-// top-left pixel p.
+// top-left pixel p: each row in one operation, the foreground where a bit
+// is set and the background (or, without the Opaque flag, what was there)
+// elsewhere.
 template <int Bytes, bool Opaque>
 void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
-  // Copies, so that the stores into the screen (which may alias anything)
-  // do not make the colours be read again for every 8 pixels.
-  const std::uint64_t foreground = pen.foreground, background = pen.background;
+  using Row = RowPixels<Bytes>;
+  const Row foreground = RowOf<Bytes>(pen.foreground), background = RowOf<Bytes>(pen.background);
+  const Row difference = foreground ^ background;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(glyph.rows.data());
+#pragma GCC unroll 16
   for (int r = 0; r < 16; ++r, p += kRowPixels) {
-    for (int b = 0; b < Bytes; ++b) {
-      const auto bits = static_cast<std::uint8_t>(glyph.rows[r] >> (8 - 8 * b));
-      std::uint64_t under = background;
-      if constexpr (!Opaque) std::memcpy(&under, p + 8 * b, 8);
-      const std::uint64_t pixels = Blend(under, bits, foreground);
-      std::memcpy(p + 8 * b, &pixels, 8);
+    const Row mask = RowMask<Bytes>(bytes, r);
+    Row pixels;
+    if constexpr (Opaque) {
+      pixels = background ^ (difference & mask);
+    } else {
+      std::memcpy(&pixels, p, sizeof pixels);
+      pixels ^= (pixels ^ foreground) & mask;
     }
+    std::memcpy(p, &pixels, sizeof pixels);
   }
 }
 
@@ -117,7 +153,7 @@ void ApplyEffects(Glyph& glyph, int bytes) {
 void DrawGlyph(std::uint8_t* screen, std::uint16_t o, Glyph& glyph, int bytes, const Pen& pen) {
   if (state.effects) ApplyEffects(glyph, bytes);
   const std::uint32_t at = o * 8u + state.shift;
-  if (at + 15 * kRowPixels + 8u * bytes > kScreenPixels) {
+  if (!RunOnScreen(at, 8u * bytes)) {
     DrawClippedGlyph(screen, at, glyph, bytes, pen);
   } else if (bytes == 2) {
     pen.opaque ? DrawWholeGlyph<2, true>(screen + at, glyph, pen) : DrawWholeGlyph<2, false>(screen + at, glyph, pen);
@@ -139,15 +175,20 @@ void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, cons
   if (ComposeGlyph(code, glyph)) DrawGlyph(screen, o, glyph, 2, pen);
 }
 
-// The rectangle of pixels that a run of `width` pixels and 16 rows starting
-// at pixel index `at` may touch: the run's columns when it stays on its
-// rows, whole rows when it continues on the next row, and everything when
-// it reaches past the end of the screen.
-display::Rect RunRect(std::uint32_t at, std::uint32_t width) {
-  const int x = static_cast<int>(at % kRowPixels), y = static_cast<int>(at / kRowPixels);
-  if (at + 15 * kRowPixels + width > kScreenPixels) return {0, 0, display::ScreenWidth - 1, display::ScreenHeight - 1};
+// The rectangle of pixels that a run of 16 rows lying on the screen touches:
+// its columns when it stays on its rows, whole rows when it continues on
+// the next row.
+inline display::Rect OnScreenRunRect(std::uint32_t at, std::uint32_t width) {
+  const auto y = static_cast<int>(at / kRowPixels), x = static_cast<int>(at % kRowPixels);
   if (x + width <= kRowPixels) return {x, y, x + static_cast<int>(width) - 1, y + 15};
   return {0, y, display::ScreenWidth - 1, static_cast<int>((at + width - 1) / kRowPixels) + 15};
+}
+
+// The rectangle of pixels that a run may touch: everything when it reaches
+// past the end of the screen.
+display::Rect RunRect(std::uint32_t at, std::uint32_t width) {
+  if (!RunOnScreen(at, width)) return {0, 0, display::ScreenWidth - 1, display::ScreenHeight - 1};
+  return OnScreenRunRect(at, width);
 }
 
 // The blank of the single-byte font sets no pixel, so a run of blanks is a
@@ -164,7 +205,7 @@ bool BlankIsEmpty() {
 // lie wholly on the screen; false where glyphs must draw them.
 bool FillBlanks(std::uint8_t* screen, std::uint16_t o, std::size_t count, const Pen& pen) {
   const std::uint32_t at = o * 8u + state.shift, width = static_cast<std::uint32_t>(8 * count);
-  if (state.effects || !BlankIsEmpty() || o + count > 0xFFFF || at + 15 * kRowPixels + width > kScreenPixels) {
+  if (state.effects || !BlankIsEmpty() || o + count > 0xFFFF || !RunOnScreen(at, width)) {
     return false;
   }
   if (pen.opaque) {
@@ -224,7 +265,7 @@ void ForEachHalfPixel(std::uint32_t start, F f) {
 
 // Whether a cell of `halves` 8-pixel halves from `start` lies wholly on the
 // screen, so that it can be handled 8 pixels at a time.
-bool WholeCell(std::uint32_t start, int halves) { return start + 15 * kRowPixels + 8u * halves <= kScreenPixels; }
+bool WholeCell(std::uint32_t start, int halves) { return RunOnScreen(start, 8u * halves); }
 
 // The pixels a cell operation may touch, for the window to send on.
 display::Rect CellRect(std::uint32_t start, int halves) { return RunRect(start, 8u * halves); }
@@ -293,18 +334,18 @@ void CombineCell(std::uint32_t start, int halves, int op) {
 // so in one pass. False, drawing nothing, for every other text, and for a
 // code that draws no glyph (its cell is combined all the same).
 bool DrawHighlightedGlyph(std::string_view text) {
+  const auto lead = static_cast<std::uint8_t>(text[0]);
   const std::uint32_t at = state.offset * 8u + state.shift;
-  if (text.size() != 2 || state.singleByte || static_cast<std::uint8_t>(text[0]) < 0x80 || !state.opaque ||
-      state.effects || at + 15 * kRowPixels + 16 > kScreenPixels) {
+  if (text.size() != 2 || lead < 0x80 || (state.singleByte | state.effects) || !state.opaque || !RunOnScreen(at, 16)) {
     return false;
   }
-  auto code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[0]) << 8 | static_cast<std::uint8_t>(text[1]));
+  auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<std::uint8_t>(text[1]));
   if (state.codeConversion) code = ConvertToJohab(code);
   Glyph glyph;
   if (!ComposeGlyph(code, glyph)) return false;
-  const std::uint64_t f = Spread(state.foreground);
-  const Pen pen{Spread(state.foreground) ^ f, Spread(state.background) ^ f, true};
-  DrawWholeGlyph<2, true>(display::MutablePixels(RunRect(at, 16)) + at, glyph, pen);
+  // The foreground exclusive-or itself is 0.
+  const Pen pen{0, Spread(state.background ^ state.foreground), true};
+  DrawWholeGlyph<2, true>(display::MutablePixels(OnScreenRunRect(at, 16)) + at, glyph, pen);
   return true;
 }
 

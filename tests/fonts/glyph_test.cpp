@@ -90,6 +90,27 @@ TEST(ComposeGlyph, IsTheOrOfTheSelectedStoredGlyphs) {
   }
 }
 
+// Every code that ComposeGlyph composes from jamo (a lead byte up to 0xD3
+// and a low byte other than 0x20), against the stored glyphs that
+// SelectJamoGlyphs names for it.
+TEST(ComposeGlyph, EveryComposedCodeIsTheOrOfItsSelection) {
+  int wrong = 0;
+  for (unsigned code = 0; code <= 0xD3FF; ++code) {
+    if ((code & 0xFF) == 0x20) continue;
+    const auto c = static_cast<std::uint16_t>(code);
+    const hantext::JamoChoice choice = hantext::SelectJamoGlyphs(c);
+    Glyph want = Or(Jamo(Pos::Initial, choice.initialSet, choice.initialGlyph),
+                    Jamo(Pos::Medial, choice.medialSet, choice.medialGlyph));
+    if (choice.hasFinal) want = Or(want, Jamo(Pos::Final, choice.finalSet, choice.finalGlyph));
+    Glyph got;
+    got.rows.fill(0xA5A5);
+    if (!hantext::ComposeGlyph(c, got) || got.rows != want.rows) {
+      if (++wrong <= 5) ADD_FAILURE() << "code " << std::hex << code;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ComposeGlyph, LoneJamoShowOneNonBlankGlyph) {
   EXPECT_EQ(Composed(0x8841).rows, Jamo(Pos::Initial, 0, 1).rows);  // ㄱ
   EXPECT_EQ(Composed(0x8461).rows, Jamo(Pos::Medial, 1, 1).rows);   // ㅏ
