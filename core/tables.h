@@ -94,13 +94,16 @@ class ShortString {
   constexpr ShortString() = default;
   constexpr ShortString(std::string_view s) {  // NOLINT: assignment from text is the point
     const std::size_t n = std::min(s.size(), N);
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < n; ++i) word_ |= Word{static_cast<unsigned char>(s[i])} << (8 * i);
     word_ |= static_cast<Word>(n) << SizeShift;
   }
   constexpr ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT
   ShortString(const std::string& s) : ShortString(std::string_view(s)) {}     // NOLINT
-  template <std::size_t M>
-  requires(M <= N) constexpr ShortString(const ShortString<M>& s) : ShortString(std::string_view(s)) {}  // NOLINT
+  // From a narrower one: the same bytes, moved as a word.
+  template <std::size_t M, std::enable_if_t<(M <= N), int> = 0>
+  constexpr ShortString(const ShortString<M>& s)  // NOLINT
+      : word_(static_cast<Word>(s.Bytes()) | static_cast<Word>(s.size()) << SizeShift) {}
 
   operator std::string_view() const { return {reinterpret_cast<const char*>(&word_), size()}; }  // NOLINT
   std::string str() const { return std::string(std::string_view(*this)); }
@@ -113,6 +116,9 @@ class ShortString {
   friend bool operator==(const ShortString& a, std::string_view b) { return std::string_view(a) == b; }
 
  private:
+  template <std::size_t>
+  friend class ShortString;
+  constexpr Word Bytes() const { return word_ & ((Word{1} << SizeShift) - 1); }
   Word word_ = 0;
 };
 

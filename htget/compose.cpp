@@ -18,11 +18,6 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 // Whether the key is the one-byte key `one`, compared without a call.
 bool Is(const Code& key, const std::string& one) { return key.size() == 1 && key.front() == one.front(); }
 
-// Both cells of a syllable at the cursor lie inside the field.
-bool SyllableFits(int maxLength, int cursorColumn, int fieldColumn) {
-  return cursorColumn < fieldColumn + maxLength - 1;
-}
-
 // Takes back the last key stroke of the syllable under composition.
 void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
@@ -39,19 +34,6 @@ void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, st
 KeyResult ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
 
 }  // namespace
-
-bool DrawComposition(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, Code& syllable, std::int16_t row,
-                     std::int16_t cursorColumn, std::int16_t fieldColumn) {
-  if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) {
-    syllable = BlankMarker;
-    // The Text position is set again where it is, as after a drawing.
-    hantext::SetTextPosition(hantext::GetTextY(), hantext::GetTextX());
-    return false;
-  }
-  // The syllable's two cells with the exclusive-or highlight.
-  hantext::PrintHighlightedAt(hantext::RowToY(row), hantext::ColumnToX(cursorColumn), fg, bg, syllable);
-  return true;
-}
 
 KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
                      std::int16_t cursorColumn, std::int16_t fieldColumn) {
