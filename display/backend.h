@@ -35,9 +35,10 @@ class Backend {
   // The graphics screen appears (all black) or goes away again.
   virtual void OpenScreen() = 0;
   virtual void CloseScreen() = 0;
-  // The next key if one is waiting. With none waiting, a backend that shows
-  // the screen presents it (when it changed) and may wait briefly for input.
-  virtual std::optional<KeyPress> PollKey() = 0;
+  // The next key if one is waiting, else a press with an empty code. With
+  // none waiting, a backend that shows the screen presents it (when it
+  // changed) and may wait briefly for input.
+  virtual KeyPress PollKey() = 0;
   // The next `polls` calls of PollKey time one phase of something on
   // screen: nothing changes before they are done unless a key comes. A
   // backend that sleeps may take them as one wait, blocking on the first

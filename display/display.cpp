@@ -274,10 +274,10 @@ Rect TakeChangedRect() {
 }
 
 KeyCode PollKey() {
-  const std::optional<KeyPress> key = Current().PollKey();
-  if (!key) return {};
-  lastShift = key->shift;
-  return key->code;
+  const KeyPress key = Current().PollKey();
+  if (key.code.empty()) return {};
+  lastShift = key.shift;
+  return key.code;
 }
 
 std::string WaitKey() {

@@ -8,7 +8,7 @@ namespace display {
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot)
     : steps_(std::move(script)), onShot_(std::move(onShot)) {}
 
-std::optional<KeyPress> HeadlessBackend::PollKey() {
+KeyPress HeadlessBackend::PollKey() {
   ++polls_;
   for (;;) {
     if (next_ == steps_.size()) throw KeysExhausted{};
@@ -20,7 +20,7 @@ std::optional<KeyPress> HeadlessBackend::PollKey() {
       case ScriptStep::Kind::Wait:
         if (step.polls > 0) {
           --step.polls;
-          return std::nullopt;
+          return {};
         }
         ++next_;
         break;
@@ -36,7 +36,7 @@ std::optional<KeyPress> HeadlessBackend::PollKey() {
 
 KeyPress HeadlessBackend::WaitKey() {
   for (;;) {
-    if (auto key = PollKey()) return *key;
+    if (KeyPress key = PollKey(); !key.code.empty()) return key;
   }
 }
 

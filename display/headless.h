@@ -21,7 +21,7 @@ class HeadlessBackend : public Backend {
 
   void OpenScreen() override {}
   void CloseScreen() override {}
-  std::optional<KeyPress> PollKey() override;
+  KeyPress PollKey() override;
   KeyPress WaitKey() override;
   void Beep() override;
   void WriteText(std::string_view bytes) override;

@@ -431,14 +431,14 @@ std::chrono::microseconds SdlBackend::IdleTimeout() const {
                   std::chrono::microseconds(0));
 }
 
-std::optional<KeyPress> SdlBackend::PollKey() {
+KeyPress SdlBackend::PollKey() {
   const bool timed = waitPolls_ > 0;
   if (window_ == nullptr) {
     // Nothing to wait for but the time the polls stand for.
     std::this_thread::sleep_for(IdleTimeout());
     waitPolls_ = timed ? waitPolls_ - 1 : 0;
     if (timed) waitEnd_ = Clock::now();
-    return std::nullopt;
+    return {};
   }
   if (keys_.empty() && !(timed && waitOver_)) {
     // Presenting talks to the display, which may bring events along.
@@ -453,7 +453,7 @@ std::optional<KeyPress> SdlBackend::PollKey() {
   } else {
     --waitPolls_;
   }
-  return key;
+  return key.value_or(KeyPress{});
 }
 
 KeyPress SdlBackend::WaitKey() {

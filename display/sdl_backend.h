@@ -44,7 +44,7 @@ class SdlBackend : public Backend {
   // input; inside a timed wait, until input comes or the wait is over, and
   // the wait's remaining polls return at once. Without a window nothing is
   // waiting.
-  std::optional<KeyPress> PollKey() override;
+  KeyPress PollKey() override;
   // A poll stands for 3 ms: the wait lasts polls x 3 ms from now.
   void BeginTimedWait(long polls) override;
   KeyPress WaitKey() override;

@@ -169,7 +169,7 @@ void WebBackend::BeginTimedWait(long polls) {
   waitEnd_ = emscripten_get_now() + PollMs * static_cast<double>(waitPolls_);
 }
 
-std::optional<KeyPress> WebBackend::PollKey() {
+KeyPress WebBackend::PollKey() {
   EndIfRestartRequested();
   std::optional<KeyPress> key = TakeKey();
   if (!key && waitPolls_ > 0) {
@@ -185,7 +185,7 @@ std::optional<KeyPress> WebBackend::PollKey() {
     }
   } else if (!key) {
     Settle();
-    if (++idlePolls_ % PollsPerYield != 0) return std::nullopt;
+    if (++idlePolls_ % PollsPerYield != 0) return {};
     zarn_page_wait(YieldMs);
     EndIfRestartRequested();
     key = TakeKey();
@@ -194,7 +194,7 @@ std::optional<KeyPress> WebBackend::PollKey() {
     waitPolls_ = 0;
     idlePolls_ = 0;
   }
-  return key;
+  return key.value_or(KeyPress{});
 }
 
 KeyPress WebBackend::WaitKey() {

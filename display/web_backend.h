@@ -27,7 +27,7 @@ class WebBackend : public Backend {
   // such poll yields to the browser for 30 ms or until a key comes. In a
   // timed wait the first such poll yields until the wait is over (3 ms a
   // poll) or a key comes, and the rest return at once.
-  std::optional<KeyPress> PollKey() override;
+  KeyPress PollKey() override;
   void BeginTimedWait(long polls) override;
   // Presents and yields until a key comes.
   KeyPress WaitKey() override;

@@ -111,7 +111,7 @@ class CountingBackend : public Backend {
  public:
   void OpenScreen() override { ++opened; }
   void CloseScreen() override { ++closed; }
-  std::optional<KeyPress> PollKey() override { return std::nullopt; }
+  KeyPress PollKey() override { return {}; }
   KeyPress WaitKey() override { return {}; }
   void Beep() override {}
   void WriteText(std::string_view /*text*/) override {}
