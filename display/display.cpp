@@ -36,20 +36,40 @@ bool OnScreen(int x, int y) { return x >= 0 && x < ScreenWidth && y >= 0 && y < 
 
 constexpr Rect WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
 
-// What changed since the last TakeChangedRect. With nothing changed it
-// holds the corners no rectangle can lie outside of, so that adding a
-// rectangle is its minimum and maximum with them, without a test.
-constexpr Rect kNothingChanged{ScreenWidth, ScreenHeight, -1, -1};
-Rect changed = kNothingChanged;
+// A rectangle as one 16-byte vector (a compiler extension that GCC and
+// Clang share and that needs no particular instruction set): x1, y1, ~x2,
+// ~y2. The complement reverses the order of the right and bottom edges, so
+// clipping a rectangle to the screen is one lane-wise maximum, and adding
+// it to another one lane-wise minimum, without a test for an empty one.
+using Corners = int __attribute__((vector_size(16)));
+constexpr Corners kComplementEnds = {0, 0, -1, -1};
+static_assert(sizeof(Rect) == sizeof(Corners));
+
+Corners ToCorners(const Rect& r) {
+  Corners c;
+  std::memcpy(&c, &r, sizeof c);
+  return c ^ kComplementEnds;
+}
+
+Rect ToRect(Corners c) { return {c[0], c[1], ~c[2], ~c[3]}; }
+
+constexpr Corners kScreenCorners = {0, 0, ~(ScreenWidth - 1), ~(ScreenHeight - 1)};
+// What changed since the last TakeChangedRect; with nothing changed, the
+// corners of an empty rectangle that any other one extends.
+constexpr Corners kNothingChanged = {ScreenWidth, ScreenHeight, 0, 0};
+Corners changed = kNothingChanged;
 
 // Adds a rectangle (any corners, clipped to the screen) to what changed.
 void MarkChanged(const Rect& r) {
   ++frameVersion;
-  const Rect clipped{std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, ScreenWidth - 1),
-                     std::min(r.y2, ScreenHeight - 1)};
-  if (clipped.Empty()) return;
-  changed = {std::min(changed.x1, clipped.x1), std::min(changed.y1, clipped.y1), std::max(changed.x2, clipped.x2),
-             std::max(changed.y2, clipped.y2)};
+  Corners c = ToCorners(r);
+  c = c > kScreenCorners ? c : kScreenCorners;
+  // Empty where x1 > x2 or y1 > y2: each lane against the complement of
+  // the lane two along.
+  const Corners across = __builtin_shufflevector(c, c, 2, 3, 0, 1);
+  const Corners empty = c > ~across;
+  if (empty[0] | empty[1]) return;
+  changed = c < changed ? c : changed;
 }
 
 void Plot(int x, int y, std::uint8_t colour) {
@@ -269,7 +289,7 @@ std::uint8_t GetPixel(int x, int y) {
 std::uint64_t FrameVersion() { return frameVersion; }
 
 Rect TakeChangedRect() {
-  const Rect taken = std::exchange(changed, kNothingChanged);
+  const Rect taken = ToRect(std::exchange(changed, kNothingChanged));
   return taken.Empty() ? Rect{} : taken;
 }
 

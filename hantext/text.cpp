@@ -105,7 +105,7 @@ RowPixels<Bytes> RowMask(const std::uint8_t* bytes, int r) {
 // is set and the background (or, without the Opaque flag, what was there)
 // elsewhere.
 template <int Bytes, bool Opaque>
-void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
+[[gnu::always_inline]] inline void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
   using Row = RowPixels<Bytes>;
   const Row foreground = RowOf<Bytes>(pen.foreground), background = RowOf<Bytes>(pen.background);
   const Row difference = foreground ^ background;
@@ -333,12 +333,10 @@ void CombineCell(std::uint32_t start, int halves, int op) {
 // the same glyph painted in both colours exclusive-or the foreground: drawn
 // so in one pass. False, drawing nothing, for every other text, and for a
 // code that draws no glyph (its cell is combined all the same).
-bool DrawHighlightedGlyph(std::string_view text) {
+[[gnu::always_inline]] inline bool DrawHighlightedGlyph(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
   const std::uint32_t at = state.offset * 8u + state.shift;
-  if (text.size() != 2 || lead < 0x80 || (state.singleByte | state.effects) || !state.opaque || !RunOnScreen(at, 16)) {
-    return false;
-  }
+  if (lead < 0x80 || (state.singleByte | state.effects) || !state.opaque || !RunOnScreen(at, 16)) return false;
   auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<std::uint8_t>(text[1]));
   if (state.codeConversion) code = ConvertToJohab(code);
   Glyph glyph;
@@ -347,6 +345,15 @@ bool DrawHighlightedGlyph(std::string_view text) {
   const Pen pen{0, Spread(state.background ^ state.foreground), true};
   DrawWholeGlyph<2, true>(display::MutablePixels(OnScreenRunRect(at, 16)) + at, glyph, pen);
   return true;
+}
+
+// PrintHighlighted's drawing; the Text position stays where it is.
+[[gnu::always_inline]] inline void DrawHighlighted(std::string_view text) {
+  if (text.size() == 2 && DrawHighlightedGlyph(text)) return;
+  if (text.empty()) return;
+  const std::uint32_t at = state.offset * 8u + state.shift;
+  DrawText(text);
+  CombineCell(at, static_cast<int>(text.size()), CellExclusiveOr);
 }
 
 void MoveTextPosition() {
@@ -361,11 +368,7 @@ void PrintText(std::string_view text) {
 }
 
 void PrintHighlighted(std::string_view text) {
-  if (!text.empty() && !DrawHighlightedGlyph(text)) {
-    const std::uint32_t at = state.offset * 8u + state.shift;
-    DrawText(text);
-    CombineCell(at, static_cast<int>(text.size()), CellExclusiveOr);
-  }
+  DrawHighlighted(text);
   MoveTextPosition();
 }
 
@@ -374,7 +377,7 @@ void PrintHighlightedAt(int y, int x, int foreground, int background, std::strin
   SetTextPosition(y, x);
   SetTextColours(foreground, background);
   state.effects = 0;
-  PrintHighlighted(text);
+  DrawHighlighted(text);
   state.offset = offset;
   state.shift = 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -181,6 +182,32 @@ TEST_F(DrawingTest, ChangedRectangleCoversWhatEachDrawingChanged) {
        },
        {8, 16, 23, 31}},
       {"direct pixels", [] { MutablePixels()[0] = 3; }, {0, 0, 639, 479}},
+      {"rectangles past every edge beside a fill",
+       [] {
+         FillBox(10, 10, 20, 20, 1);
+         (void)MutablePixels({700, 12, 800, 14});
+         (void)MutablePixels({12, 480, 14, 900});
+         (void)MutablePixels({-30, 12, -1, 14});
+         (void)MutablePixels({12, -30, 14, -1});
+       },
+       {10, 10, 20, 20}},
+      {"empty rectangles beside a fill",
+       [] {
+         (void)MutablePixels({50, 50, 49, 60});
+         FillBox(10, 10, 20, 20, 1);
+         (void)MutablePixels({100, 100, 110, 99});
+       },
+       {10, 10, 20, 20}},
+      {"the widest corners",
+       [] {
+         (void)MutablePixels({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+       },
+       {0, 0, 639, 479}},
+      {"a rectangle across the right and bottom edges",
+       [] {
+         (void)MutablePixels({600, 470, 2000, 1000});
+       },
+       {600, 470, 639, 479}},
       {"two fills",
        [] {
          FillBox(10, 10, 20, 20, 1);
