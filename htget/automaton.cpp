@@ -182,7 +182,9 @@ LetterStep ComposeLetter(int letter, bool shifted) {
   const std::int16_t value = (shifted ? ShiftKeyMap : KeyMap)[letter];
   LetterStep step =
       value < VowelBase ? AddConsonant(value, letter) : AddVowel(static_cast<std::int16_t>(value - VowelBase));
-  PushHistory(EncodeSyllable());
+  const Code now = EncodeSyllable();
+  PushHistory(now);
+  if (step.effect == LetterEffect::Grew) step.syllable = now;
   return step;
 }
 

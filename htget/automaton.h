@@ -66,13 +66,13 @@ Code PassKey(Code key);
 
 // What a Hangul letter did.
 enum class LetterEffect {
-  Grew,      // the composition changed and is to be drawn; nothing finished
+  Grew,      // the composition changed into `syllable`, to be drawn; nothing finished
   Finished,  // `syllable` is finished; the next one is held back for drawing
   MovedOn,   // `syllable` lost its final to the next one; draw and hand it over
 };
 struct LetterStep {
   LetterEffect effect;
-  Code syllable;  // the finished syllable, "" for Grew
+  Code syllable;  // the code of the composition for Grew, else the finished syllable
 };
 
 // Applies one Hangul letter (index 0..25 for a..z) with or without Shift

@@ -65,13 +65,12 @@ KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
     if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) return {};
     const bool shifted = (display::ReadShiftState() & EitherShift) != 0;
     LetterStep step = ComposeLetter((first & 0xDF) - 'A', shifted);
-    if (step.effect == LetterEffect::Grew) {
-      Code now = EncodeSyllable();
-      DrawComposition(fg, bg, maxLength, now, row, cursorColumn, fieldColumn);
-    } else if (step.effect == LetterEffect::MovedOn) {
-      DrawComposition(fg, bg, maxLength, step.syllable, row, cursorColumn, fieldColumn);
-    }
-    return step.syllable;
+    if (step.effect == LetterEffect::Finished) return step.syllable;
+    // A grown composition and a syllable that lost its final are drawn; only
+    // the second is handed over.
+    Code drawn = step.syllable;
+    DrawComposition(fg, bg, maxLength, drawn, row, cursorColumn, fieldColumn);
+    return step.effect == LetterEffect::MovedOn ? step.syllable : Code();
   }
   // Extended keys, the blank and every other key.
   return PassKey(key);
