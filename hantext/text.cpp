@@ -169,10 +169,41 @@ void DrawOneByte(std::uint8_t* screen, std::uint16_t o, std::uint8_t c, const Pe
   DrawGlyph(screen, o, glyph, 1, pen);
 }
 
+// The glyphs of the two-byte codes drawn last, one entry for each value of
+// a hash of the code: typing draws the same few syllables over and over,
+// and composing one from its jamo is a good part of drawing it. Codes that
+// draw nothing are not kept (ComposeGlyph tells them quickly).
+struct GlyphCache {
+  std::array<std::uint32_t, 256> keys{};  // the code + 0x10000, 0 for none
+  std::array<Glyph, 256> glyphs{};
+};
+GlyphCache glyphCache;
+
+constexpr std::size_t CacheSlot(std::uint16_t code) { return (code * 0x9E37u >> 8) & 0xFF; }
+
+// Composes the glyph of a code into its cache entry.
+[[gnu::noinline]] const Glyph* ComposeIntoCache(std::uint16_t code) {
+  const std::size_t slot = CacheSlot(code);
+  Glyph& glyph = glyphCache.glyphs[slot];
+  const bool drawn = ComposeGlyph(code, glyph);
+  glyphCache.keys[slot] = drawn ? code + 0x10000u : 0;
+  return drawn ? &glyph : nullptr;
+}
+
+// The glyph of a two-byte code (after any conversion), or nullptr for a
+// code that draws nothing.
+inline const Glyph* GlyphOf(std::uint16_t code) {
+  const std::size_t slot = CacheSlot(code);
+  if (glyphCache.keys[slot] == code + 0x10000u) return &glyphCache.glyphs[slot];
+  return ComposeIntoCache(code);
+}
+
 void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, const Pen& pen) {
   if (state.codeConversion) code = ConvertToJohab(code);
-  Glyph glyph;
-  if (ComposeGlyph(code, glyph)) DrawGlyph(screen, o, glyph, 2, pen);
+  if (const Glyph* cached = GlyphOf(code)) {
+    Glyph glyph = *cached;
+    DrawGlyph(screen, o, glyph, 2, pen);
+  }
 }
 
 // The rectangle of pixels that a run of 16 rows lying on the screen touches:
@@ -339,11 +370,11 @@ void CombineCell(std::uint32_t start, int halves, int op) {
   if (lead < 0x80 || (state.singleByte | state.effects) || !state.opaque || !RunOnScreen(at, 16)) return false;
   auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<std::uint8_t>(text[1]));
   if (state.codeConversion) code = ConvertToJohab(code);
-  Glyph glyph;
-  if (!ComposeGlyph(code, glyph)) return false;
+  const Glyph* glyph = GlyphOf(code);
+  if (glyph == nullptr) return false;
   // The foreground exclusive-or itself is 0.
   const Pen pen{0, Spread(state.background ^ state.foreground), true};
-  DrawWholeGlyph<2, true>(display::MutablePixels(OnScreenRunRect(at, 16)) + at, glyph, pen);
+  DrawWholeGlyph<2, true>(display::MutablePixels(OnScreenRunRect(at, 16)) + at, *glyph, pen);
   return true;
 }
 

@@ -526,6 +526,46 @@ TEST_F(TextTest, HighlightedTextIsPrintedTextExclusiveOrTheForeground) {
   }
 }
 
+// Every two-byte code, printed plainly and highlighted, shows the glyph that
+// ComposeGlyph makes for it, or leaves its cell alone when it draws nothing,
+// whichever codes were drawn before it (drawn glyphs are kept for codes
+// drawn again, and many codes share the room of one).
+TEST_F(TextTest, EveryTwoByteCodeShowsItsComposedGlyph) {
+  constexpr int kX = 80, kY = 32, kFg = 14, kBg = 1;
+  hantext::SetOpaqueBackground(1);
+  hantext::SetKeepPosition(1);
+  hantext::SetTextColours(kFg, kBg);
+  hantext::SetTextPosition(kY, kX);
+  int wrong = 0;
+  auto expectCell = [&](unsigned code, const char* how, const std::optional<Rows>& rows, int fg, int bg) {
+    for (int r = 0; r < 16; ++r) {
+      for (int k = 0; k < 16; ++k) {
+        const int want = !rows ? 9 : ((*rows)[r] & (0x8000 >> k)) ? fg : bg;
+        if (display::GetPixel(kX + k, kY + r) != want && ++wrong <= 5) {
+          ADD_FAILURE() << how << " code " << std::hex << code << ": pixel (" << std::dec << k << ", " << r << ")";
+        }
+      }
+    }
+  };
+  for (unsigned code = 0x8000; code <= 0xFFFF; ++code) {
+    const std::string text{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    hantext::Glyph glyph;
+    const bool drawn = hantext::ComposeGlyph(static_cast<std::uint16_t>(code), glyph);
+    const std::optional<Rows> rows = drawn ? std::optional<Rows>(glyph.rows) : std::nullopt;
+    display::FillBox(kX, kY, kX + 15, kY + 15, 9);
+    hantext::PrintText(text);
+    expectCell(code, "printed", rows, kFg, kBg);
+    display::FillBox(kX, kY, kX + 15, kY + 15, 9);
+    hantext::PrintHighlighted(text);
+    if (drawn) {
+      expectCell(code, "highlighted", rows, 0, kBg ^ kFg);
+    } else {
+      expectCell(code, "highlighted", Rows{}, 9 ^ kFg, 9 ^ kFg);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // Cells handled 8 pixels at a time where they lie wholly on the screen, and
 // pixel by pixel past its end; the last column's right half continues on
 // the next pixel row, as the screen is one run of rows.
