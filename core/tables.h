@@ -94,7 +94,6 @@ class ShortString {
   constexpr ShortString() = default;
   constexpr ShortString(std::string_view s) {  // NOLINT: assignment from text is the point
     const std::size_t n = std::min(s.size(), N);
-#pragma GCC unroll 8
     for (std::size_t i = 0; i < n; ++i) word_ |= Word{static_cast<unsigned char>(s[i])} << (8 * i);
     word_ |= static_cast<Word>(n) << SizeShift;
   }
