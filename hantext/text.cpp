@@ -100,19 +100,25 @@ RowPixels<Bytes> RowMask(const std::uint8_t* bytes, int r) {
   }
 }
 
+// The masks of a glyph's rows, row by row, from its bytes.
+template <int Bytes>
+auto MasksOf(const Glyph& glyph) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(glyph.rows.data());
+  return [bytes](int r) { return RowMask<Bytes>(bytes, r); };
+}
+
 // A glyph of Bytes bytes per row that lies wholly on the screen, from its
-// top-left pixel p: each row in one operation, the foreground where a bit
-// is set and the background (or, without the Opaque flag, what was there)
-// elsewhere.
-template <int Bytes, bool Opaque>
-[[gnu::always_inline]] inline void DrawWholeGlyph(std::uint8_t* p, const Glyph& glyph, const Pen& pen) {
+// top-left pixel p, its row masks given by masks(r): each row in one
+// operation, the foreground where a bit is set and the background (or,
+// without the Opaque flag, what was there) elsewhere.
+template <int Bytes, bool Opaque, class Masks>
+[[gnu::always_inline]] inline void DrawWholeGlyph(std::uint8_t* p, Masks masks, const Pen& pen) {
   using Row = RowPixels<Bytes>;
   const Row foreground = RowOf<Bytes>(pen.foreground), background = RowOf<Bytes>(pen.background);
   const Row difference = foreground ^ background;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(glyph.rows.data());
 #pragma GCC unroll 16
   for (int r = 0; r < 16; ++r, p += kRowPixels) {
-    const Row mask = RowMask<Bytes>(bytes, r);
+    const Row mask = masks(r);
     Row pixels;
     if constexpr (Opaque) {
       pixels = background ^ (difference & mask);
@@ -156,9 +162,11 @@ void DrawGlyph(std::uint8_t* screen, std::uint16_t o, Glyph& glyph, int bytes, c
   if (!RunOnScreen(at, 8u * bytes)) {
     DrawClippedGlyph(screen, at, glyph, bytes, pen);
   } else if (bytes == 2) {
-    pen.opaque ? DrawWholeGlyph<2, true>(screen + at, glyph, pen) : DrawWholeGlyph<2, false>(screen + at, glyph, pen);
+    pen.opaque ? DrawWholeGlyph<2, true>(screen + at, MasksOf<2>(glyph), pen)
+               : DrawWholeGlyph<2, false>(screen + at, MasksOf<2>(glyph), pen);
   } else {
-    pen.opaque ? DrawWholeGlyph<1, true>(screen + at, glyph, pen) : DrawWholeGlyph<1, false>(screen + at, glyph, pen);
+    pen.opaque ? DrawWholeGlyph<1, true>(screen + at, MasksOf<1>(glyph), pen)
+               : DrawWholeGlyph<1, false>(screen + at, MasksOf<1>(glyph), pen);
   }
 }
 
@@ -170,38 +178,47 @@ void DrawOneByte(std::uint8_t* screen, std::uint16_t o, std::uint8_t c, const Pe
 }
 
 // The glyphs of the two-byte codes drawn last, one entry for each value of
-// a hash of the code: typing draws the same few syllables over and over,
-// and composing one from its jamo is a good part of drawing it. Codes that
-// draw nothing are not kept (ComposeGlyph tells them quickly).
+// a hash of the code, with the masks of their rows: typing draws the same
+// few syllables over and over, and composing one from its jamo and making
+// its masks are a good part of drawing it. Codes that draw nothing are not
+// kept (ComposeGlyph tells them quickly).
+constexpr std::size_t kCachedGlyphs = 256;
 struct GlyphCache {
-  std::array<std::uint32_t, 256> keys{};  // the code + 0x10000, 0 for none
-  std::array<Glyph, 256> glyphs{};
+  std::array<std::uint32_t, kCachedGlyphs> keys{};  // the code + 0x10000, 0 for none
+  std::array<Glyph, kCachedGlyphs> glyphs{};
+  std::array<std::array<SixteenPixels, 16>, kCachedGlyphs> masks{};
 };
 GlyphCache glyphCache;
 
-constexpr std::size_t CacheSlot(std::uint16_t code) { return (code * 0x9E37u >> 8) & 0xFF; }
+constexpr std::size_t CacheSlot(std::uint16_t code) { return (code * 0x9E37u >> 8) % kCachedGlyphs; }
 
-// Composes the glyph of a code into its cache entry.
-[[gnu::noinline]] const Glyph* ComposeIntoCache(std::uint16_t code) {
+// Composes the glyph of a code into its cache entry; its slot, or -1 for a
+// code that draws nothing.
+[[gnu::noinline]] std::ptrdiff_t ComposeIntoCache(std::uint16_t code) {
   const std::size_t slot = CacheSlot(code);
   Glyph& glyph = glyphCache.glyphs[slot];
-  const bool drawn = ComposeGlyph(code, glyph);
-  glyphCache.keys[slot] = drawn ? code + 0x10000u : 0;
-  return drawn ? &glyph : nullptr;
+  if (!ComposeGlyph(code, glyph)) {
+    glyphCache.keys[slot] = 0;
+    return -1;
+  }
+  const auto masks = MasksOf<2>(glyph);
+  for (int r = 0; r < 16; ++r) glyphCache.masks[slot][r] = masks(r);
+  glyphCache.keys[slot] = code + 0x10000u;
+  return static_cast<std::ptrdiff_t>(slot);
 }
 
-// The glyph of a two-byte code (after any conversion), or nullptr for a
+// The cache slot of a two-byte code (after any conversion), or -1 for a
 // code that draws nothing.
-inline const Glyph* GlyphOf(std::uint16_t code) {
+inline std::ptrdiff_t SlotOf(std::uint16_t code) {
   const std::size_t slot = CacheSlot(code);
-  if (glyphCache.keys[slot] == code + 0x10000u) return &glyphCache.glyphs[slot];
+  if (glyphCache.keys[slot] == code + 0x10000u) return static_cast<std::ptrdiff_t>(slot);
   return ComposeIntoCache(code);
 }
 
 void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, const Pen& pen) {
   if (state.codeConversion) code = ConvertToJohab(code);
-  if (const Glyph* cached = GlyphOf(code)) {
-    Glyph glyph = *cached;
+  if (const std::ptrdiff_t slot = SlotOf(code); slot >= 0) {
+    Glyph glyph = glyphCache.glyphs[slot];
     DrawGlyph(screen, o, glyph, 2, pen);
   }
 }
@@ -370,11 +387,13 @@ void CombineCell(std::uint32_t start, int halves, int op) {
   if (lead < 0x80 || (state.singleByte | state.effects) || !state.opaque || !RunOnScreen(at, 16)) return false;
   auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<std::uint8_t>(text[1]));
   if (state.codeConversion) code = ConvertToJohab(code);
-  const Glyph* glyph = GlyphOf(code);
-  if (glyph == nullptr) return false;
+  const std::ptrdiff_t slot = SlotOf(code);
+  if (slot < 0) return false;
   // The foreground exclusive-or itself is 0.
   const Pen pen{0, Spread(state.background ^ state.foreground), true};
-  DrawWholeGlyph<2, true>(display::MutablePixels(OnScreenRunRect(at, 16)) + at, *glyph, pen);
+  const auto& masks = glyphCache.masks[slot];
+  DrawWholeGlyph<2, true>(
+      display::MutablePixels(OnScreenRunRect(at, 16)) + at, [&masks](int r) { return masks[r]; }, pen);
   return true;
 }
 
