@@ -113,6 +113,12 @@ class ShortString {
   constexpr char operator[](std::size_t i) const { return static_cast<char>(word_ >> (8 * i)); }
 
   friend bool operator==(const ShortString& a, std::string_view b) { return std::string_view(a) == b; }
+  // Two short strings of one width compare as words; a template, so that
+  // text of other types is compared through the view above only.
+  template <class Same, std::enable_if_t<std::is_same_v<Same, ShortString>, int> = 0>
+  friend constexpr bool operator==(const ShortString& a, const Same& b) {
+    return a.word_ == b.word_;
+  }
 
  private:
   template <std::size_t>
