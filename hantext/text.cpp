@@ -422,7 +422,7 @@ void PrintHighlighted(std::string_view text) {
   MoveTextPosition();
 }
 
-void PrintHighlightedAt(int y, int x, int foreground, int background, std::string_view text) {
+void PrintHighlightedAt(int y, int x, int foreground, int background, core::ShortString<2> text) {
   const std::uint16_t offset = state.offset;
   SetTextPosition(y, x);
   SetTextColours(foreground, background);

@@ -14,6 +14,8 @@
 // as the formulas give them.
 #include <string_view>
 
+#include "core/tables.h"
+
 namespace hantext {
 
 // Draws the text at the Text position: bytes below 0x80 (or every byte in
@@ -33,7 +35,8 @@ void PrintHighlighted(std::string_view text);
 // goes back to the byte column and row it had before (as remembered with
 // GetTextX and GetTextY and set again with SetTextPosition, so its shift
 // becomes 0).
-void PrintHighlightedAt(int y, int x, int foreground, int background, std::string_view text);
+// The text is at most two bytes, passed in a register.
+void PrintHighlightedAt(int y, int x, int foreground, int background, core::ShortString<2> text);
 
 // Text position := pixel (x, y); row first.
 void SetTextPosition(int y, int x);

@@ -18,9 +18,11 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 // Whether the key is the one-byte key `one`, compared without a call.
 bool Is(const Code& key, const std::string& one) { return key.size() == 1 && key.front() == one.front(); }
 
-// Takes back the last key stroke of the syllable under composition.
-void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
-                    std::int16_t cursorColumn, std::int16_t fieldColumn) {
+// Takes back the last key stroke of the syllable under composition. Kept
+// out of line, as is ReadSymbolCode, so that the letters' path through
+// ComposeKey keeps no text of theirs in memory.
+[[gnu::noinline]] void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, std::int16_t row,
+                                      std::int16_t cursorColumn, std::int16_t fieldColumn) {
   Code previous(PopHistory());
   DecodeSyllable(previous);
   // A blank marker prints two blanks where the syllable stood.
@@ -31,7 +33,7 @@ void TakeBackStroke(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, st
 }
 
 // Waits for the key after 212 and returns both as one two-byte character.
-KeyResult ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
+[[gnu::noinline]] KeyResult ReadSymbolCode() { return static_cast<char>(SymbolKey) + display::WaitKey(); }
 
 }  // namespace
 
