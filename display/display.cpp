@@ -45,7 +45,7 @@ using Corners = int __attribute__((vector_size(16)));
 constexpr Corners kComplementEnds = {0, 0, -1, -1};
 static_assert(sizeof(Rect) == sizeof(Corners));
 
-Corners ToCorners(Rect r) {
+Corners ToCorners(const Rect& r) {
   Corners c;
   std::memcpy(&c, &r, sizeof c);
   return c ^ kComplementEnds;
@@ -60,7 +60,7 @@ constexpr Corners kNothingChanged = {ScreenWidth, ScreenHeight, 0, 0};
 Corners changed = kNothingChanged;
 
 // Adds a rectangle (any corners, clipped to the screen) to what changed.
-void MarkChanged(Rect r) {
+void MarkChanged(const Rect& r) {
   ++frameVersion;
   Corners c = ToCorners(r);
   c = c > kScreenCorners ? c : kScreenCorners;
@@ -277,7 +277,7 @@ const std::uint8_t* Pixels() { return screen.data(); }
 
 std::uint8_t* MutablePixels() { return MutablePixels(WholeScreen); }
 
-std::uint8_t* MutablePixels(Rect changed) {
+std::uint8_t* MutablePixels(const Rect& changed) {
   MarkChanged(changed);
   return screen.data();
 }

@@ -59,7 +59,7 @@ struct Rect {
 // write (clipped to the screen).
 const std::uint8_t* Pixels();
 std::uint8_t* MutablePixels();
-std::uint8_t* MutablePixels(Rect changed);
+std::uint8_t* MutablePixels(const Rect& changed);
 std::uint8_t GetPixel(int x, int y);
 // Counts the changes to the screen; the window presents a frame when it moved.
 std::uint64_t FrameVersion();
