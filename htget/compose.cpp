@@ -49,6 +49,19 @@ KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
   if (key.empty()) return key;
   const char first = key.front();
 
+  // Hangul letters first, as nearly every key typed is one; the keys
+  // tested after them are no letters, so the order changes nothing else.
+  if (key.size() == 1 && IsLetter(first) && InputMode() == -1) {
+    if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) return {};
+    const bool shifted = (display::ReadShiftState() & EitherShift) != 0;
+    LetterStep step = ComposeLetter((first & 0xDF) - 'A', shifted);
+    if (step.effect == LetterEffect::Finished) return step.syllable;
+    // A grown composition and a syllable that lost its final are drawn; only
+    // the second is handed over.
+    Code drawn = step.syllable;
+    DrawComposition(fg, bg, maxLength, drawn, row, cursorColumn, fieldColumn);
+    return step.effect == LetterEffect::MovedOn ? step.syllable : Code();
+  }
   if (Is(key, display::keys::Enter)) {
     PushHistory(BlankMarker);
     return PassKey(key);
@@ -62,17 +75,6 @@ KeyResult ComposeKey(std::int16_t fg, std::int16_t bg, std::int16_t maxLength, s
     const KeyResult result = SyllableUnderComposition() ? KeyResult() : ReadSymbolCode();
     ReplaceHistoryTop(BlankMarker);
     return result;
-  }
-  if (key.size() == 1 && IsLetter(first) && InputMode() == -1) {
-    if (!SyllableFits(maxLength, cursorColumn, fieldColumn)) return {};
-    const bool shifted = (display::ReadShiftState() & EitherShift) != 0;
-    LetterStep step = ComposeLetter((first & 0xDF) - 'A', shifted);
-    if (step.effect == LetterEffect::Finished) return step.syllable;
-    // A grown composition and a syllable that lost its final are drawn; only
-    // the second is handed over.
-    Code drawn = step.syllable;
-    DrawComposition(fg, bg, maxLength, drawn, row, cursorColumn, fieldColumn);
-    return step.effect == LetterEffect::MovedOn ? step.syllable : Code();
   }
   // Extended keys, the blank and every other key.
   return PassKey(key);
