@@ -22,10 +22,12 @@ constexpr HistoryEntry BlankEntry = {' ', ' '};
 std::array<HistoryEntry, HistorySize> history = {BlankEntry, BlankEntry, BlankEntry, BlankEntry, BlankEntry};
 std::size_t top = 0;
 
+// The entry of a code (blanks fill a shorter one), made in registers: filled
+// a byte at a time in memory and then read back as one word, it made every
+// push wait for the bytes to arrive.
 HistoryEntry ToEntry(std::string_view code) {
-  HistoryEntry entry = BlankEntry;
-  std::copy_n(code.begin(), std::min(code.size(), entry.size()), entry.begin());
-  return entry;
+  if (code.size() >= 2) return {code[0], code[1]};
+  return {code.empty() ? ' ' : code[0], ' '};
 }
 
 std::string_view View(const HistoryEntry& entry) { return {entry.data(), entry.size()}; }
