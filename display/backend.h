@@ -3,7 +3,6 @@
 // The interface between the display services and whatever shows the screen
 // and delivers keys: a window, or a script for tests.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 

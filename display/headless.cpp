@@ -6,39 +6,26 @@
 namespace display {
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<void(const std::string&)> onShot)
-    : onShot_(std::move(onShot)) {
-  steps_.reserve(script.size());
-  for (ScriptStep& step : script) {
-    Step kept{step.key, step.kind, 0};
-    if (step.kind == ScriptStep::Kind::Wait) {
-      kept.index = static_cast<std::uint32_t>(waits_.size());
-      waits_.push_back(step.polls);
-    } else if (step.kind == ScriptStep::Kind::Shot) {
-      kept.index = static_cast<std::uint32_t>(shots_.size());
-      shots_.push_back(std::move(step.name));
-    }
-    steps_.push_back(kept);
-  }
-}
+    : steps_(std::move(script)), onShot_(std::move(onShot)) {}
 
 KeyPress HeadlessBackend::PollKey() {
   ++polls_;
   for (;; ++next_) {
     if (next_ == steps_.size()) throw KeysExhausted{};
-    const Step& step = steps_[next_];
+    ScriptStep& step = steps_[next_];
     if (step.kind == ScriptStep::Kind::Key) {
       ++next_;
       return step.key;
     }
     if (step.kind == ScriptStep::Kind::Wait) {
-      if (long& left = waits_[step.index]; left > 0) {
-        --left;
+      if (step.polls > 0) {
+        --step.polls;
         return {};
       }
     } else if (onShot_) {
       // Screenshots are taken as the script reaches them, before the next
       // key or wait.
-      onShot_(shots_[step.index]);
+      onShot_(step.name);
     }
   }
 }

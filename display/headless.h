@@ -2,7 +2,6 @@
 #pragma once
 // A backend without a window: keys come from a script, the bell and text
 // mode go to the standard streams, and nothing ever sleeps.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,19 +33,9 @@ class HeadlessBackend : public Backend {
   const std::string& Title() const { return title_; }
 
  private:
-  // A step as the backend keeps it, in 16 bytes, so that a long script is
-  // read with little memory traffic: a key, or the index of its wait's
-  // polls still to come or of its screenshot's name.
-  struct Step {
-    KeyPress key;
-    ScriptStep::Kind kind;
-    std::uint32_t index;
-  };
-  // The script, and the step to take next: steps are passed over rather
-  // than removed, so a poll frees nothing.
-  std::vector<Step> steps_;
-  std::vector<long> waits_;
-  std::vector<std::string> shots_;
+  // The script as given, and the step to take next: steps are passed over
+  // rather than removed, so a poll frees nothing.
+  std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
   std::function<void(const std::string&)> onShot_;
   long polls_ = 0;

@@ -7,6 +7,7 @@
 // so a page that waits for a key costs next to nothing.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
