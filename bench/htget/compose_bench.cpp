@@ -64,6 +64,21 @@ void ComposeStep(benchmark::State& state) {
 }
 BENCHMARK(ComposeStep)->Unit(benchmark::kMillisecond);
 
+// The field ComposeKey draws in, as the line editor passes it: values the
+// optimiser cannot see, as it would not in the editor, so that it makes no
+// copy of ComposeKey with them folded in.
+struct Field {
+  std::int16_t fg = 15, bg = 1, width = 80, row = 0, column = 0, start = 0;
+};
+
+Field OpaqueField() {
+  Field f;
+  for (std::int16_t* v : {&f.fg, &f.bg, &f.width, &f.row, &f.column, &f.start}) benchmark::DoNotOptimize(*v);
+  return f;
+}
+
+htget::KeyResult ComposeKeyIn(const Field& f) { return htget::ComposeKey(f.fg, f.bg, f.width, f.row, f.column, f.start); }
+
 // The whole ComposeKey: keyboard poll, transitions and drawing into the
 // headless screen. Setting up and tearing down the script's backend is left
 // out of the time; allocations_per_stroke counts what the calls allocate.
@@ -79,11 +94,12 @@ void ComposeKey(benchmark::State& state) {
     display::UseBackend(&*backend);
     twoset::PrepareComposeKey();
     state.ResumeTiming();
+    const Field field = OpaqueField();
     const long before = allocations::Count();
     // A call that hands over held-back output reads no key, so calls go on
     // until every key of the script has been read and nothing is held back.
     while (backend->Polls() < keys || htget::HasPendingOutput()) {
-      benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+      benchmark::DoNotOptimize(ComposeKeyIn(field));
     }
     allocated += allocations::Count() - before;
   }
@@ -102,7 +118,8 @@ void ComposeKeyIdle(benchmark::State& state) {
   display::HeadlessBackend backend(script);
   display::UseBackend(&backend);
   twoset::PrepareComposeKey();
-  for (auto _ : state) benchmark::DoNotOptimize(htget::ComposeKey(15, 1, 80, 0, 0, 0));
+  const Field field = OpaqueField();
+  for (auto _ : state) benchmark::DoNotOptimize(ComposeKeyIn(field));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ComposeKeyIdle);

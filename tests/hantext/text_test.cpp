@@ -526,6 +526,60 @@ TEST_F(TextTest, HighlightedTextIsPrintedTextExclusiveOrTheForeground) {
   }
 }
 
+// PrintHighlightedAt draws, marks and leaves the Text state exactly as the
+// calls it stands for, wherever its one-pass route applies (two cells wholly
+// on the screen) and wherever it does not.
+TEST_F(TextTest, HighlightedAtIsTheCallsItStandsFor) {
+  struct Case {
+    const char* text;
+    int opaque, conversion, singleByte;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"\x88\x61", 1, 0, 0, 80, 32},    {"\x88\x61", 1, 0, 0, 0, 0},       {"\x88\x61", 1, 0, 0, 624, 464},
+      {"\x88\x61", 1, 0, 0, 625, 100},  {"\x88\x61", 1, 0, 0, 632, 100},   {"\x88\x61", 1, 0, 0, 80, 465},
+      {"\x88\x61", 1, 0, 0, 0, 470},    {"\x88\x61", 1, 0, 0, 83, 32},     {"\x88\x61", 1, 0, 0, -8, 32},
+      {"\x88\x61", 1, 0, 0, 80, -16},   {"\x88\x61", 0, 0, 0, 80, 32},     {"\x88\x61", 1, 0, 1, 80, 32},
+      {"\xB0\xA1", 1, 1, 0, 80, 32},    {"\xD4\x80", 1, 0, 0, 80, 32},     {"  ", 1, 0, 0, 80, 32},
+      {"A", 1, 0, 0, 80, 32},           {"", 1, 0, 0, 80, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(std::string(c.text)) << ", opaque " << c.opaque
+                                    << ", conversion " << c.conversion << ", single-byte " << c.singleByte << " at ("
+                                    << c.x << ", " << c.y << ")");
+    // Settings that the call changes, and a Text position it must keep.
+    auto setUp = [&] {
+      PaintPattern();
+      hantext::ResetTextState();
+      hantext::SetOpaqueBackground(c.opaque);
+      hantext::SetCodeConversion(c.conversion);
+      hantext::SetSingleByteMode(c.singleByte);
+      hantext::SetTextEffects("BU");
+      hantext::SetTextColours(3, 4);
+      hantext::SetTextPosition(200, 164);
+      (void)display::TakeChangedRect();
+    };
+    setUp();
+    const int keptY = hantext::GetTextY(), keptX = hantext::GetTextX();
+    hantext::SetTextPosition(c.y, c.x);
+    hantext::SetTextColours(13, 6);
+    hantext::SetTextEffects("");
+    hantext::PrintHighlighted(c.text);
+    hantext::SetTextPosition(keptY, keptX);
+    const Screen expected = Snapshot();
+    const display::Rect expectedChange = display::TakeChangedRect();
+    hantext::PrintText("\x88\x61");  // in the colours and effects the calls left
+    const Screen expectedNext = Snapshot();
+
+    setUp();
+    hantext::PrintHighlightedAt(c.y, c.x, 13, 6, c.text);
+    ExpectScreen(expected);
+    EXPECT_EQ(display::TakeChangedRect(), expectedChange);
+    hantext::PrintText("\x88\x61");
+    ExpectScreen(expectedNext);
+  }
+}
+
 // Every two-byte code, printed plainly and highlighted, shows the glyph that
 // ComposeGlyph makes for it, or leaves its cell alone when it draws nothing,
 // whichever codes were drawn before it (drawn glyphs are kept for codes
