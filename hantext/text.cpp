@@ -395,7 +395,8 @@ template <class Text, class Changed>
   // The foreground exclusive-or itself is 0.
   const Pen pen{0, Spread(state.background ^ state.foreground), true};
   const auto& masks = glyphCache.masks[slot];
-  DrawWholeGlyph<2, true>(display::MutablePixels(changed()) + at, [&masks](int r) { return masks[r]; }, pen);
+  DrawWholeGlyph<2, true>(
+      display::MutablePixels(changed()) + at, [&masks](int r) { return masks[r]; }, pen);
   return true;
 }
 
@@ -444,11 +445,11 @@ void PrintHighlightedAt(int y, int x, int foreground, int background, core::Shor
   // Two cells wholly on the screen: the pixel index and the changed
   // rectangle come straight from x and y (the Text position would give the
   // same index, and is left as it was).
-  const bool onScreen = static_cast<unsigned>(x) <= display::ScreenWidth - 16u &&
-                        static_cast<unsigned>(y) <= display::ScreenHeight - 16u;
-  if (onScreen && text.size() == 2 &&
-      DrawHighlightedGlyph(text, static_cast<std::uint32_t>(y) * kRowPixels + static_cast<std::uint32_t>(x),
-                           [x, y] { return display::Rect{x, y, x + 15, y + 15}; })) {
+  const bool onScreen =
+      static_cast<unsigned>(x) <= display::ScreenWidth - 16u && static_cast<unsigned>(y) <= display::ScreenHeight - 16u;
+  const auto at = static_cast<std::uint32_t>(y) * kRowPixels + static_cast<std::uint32_t>(x);
+  const auto cells = [x, y] { return display::Rect{x, y, x + 15, y + 15}; };
+  if (onScreen && text.size() == 2 && DrawHighlightedGlyph(text, at, cells)) {
     state.shift = 0;
     return;
   }

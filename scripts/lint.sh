@@ -93,10 +93,12 @@ if [ "$tidy" = 1 ]; then
     scope="^$root/($(IFS='|'; echo "${dirs[*]}"))/"
     echo "== lint: clang-tidy ($jobs jobs over $build/compile_commands.json)"
     start=$(date +%s)
-    # -Wno-unknown-warning-option: the database may come from GCC, whose
-    # warning options clang does not all know.
+    # The database may come from GCC, whose warning options clang does not
+    # all know and whose link-time optimisation flags (-fno-fat-lto-objects)
+    # it does not take.
     if ! run-clang-tidy -quiet -j "$jobs" -p "$build" -header-filter="$scope" \
-      -extra-arg=-Wno-unknown-warning-option "$scope" >"$build/clang-tidy.log" 2>&1; then
+      -extra-arg=-Wno-unknown-warning-option -extra-arg=-Wno-ignored-optimization-argument \
+      "$scope" >"$build/clang-tidy.log" 2>&1; then
       grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2
       fail "clang-tidy findings above (whole log: $build/clang-tidy.log)"
     fi

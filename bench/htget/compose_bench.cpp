@@ -77,7 +77,9 @@ Field OpaqueField() {
   return f;
 }
 
-htget::KeyResult ComposeKeyIn(const Field& f) { return htget::ComposeKey(f.fg, f.bg, f.width, f.row, f.column, f.start); }
+htget::KeyResult ComposeKeyIn(const Field& f) {
+  return htget::ComposeKey(f.fg, f.bg, f.width, f.row, f.column, f.start);
+}
 
 // The whole ComposeKey: keyboard poll, transitions and drawing into the
 // headless screen. Setting up and tearing down the script's backend is left
