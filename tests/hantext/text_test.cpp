@@ -82,6 +82,16 @@ void ExpectScreen(const Screen& expected) {
                       << int(actual[first < 0 ? 0 : first]) << " instead of " << int(expected[first < 0 ? 0 : first]);
 }
 
+// The patterned screen and a fresh Text state with these flags and effects.
+void StartWith(int opaque, int conversion, int singleByte, const char* effects) {
+  PaintPattern();
+  hantext::ResetTextState();
+  hantext::SetOpaqueBackground(opaque);
+  hantext::SetCodeConversion(conversion);
+  hantext::SetSingleByteMode(singleByte);
+  hantext::SetTextEffects(effects);
+}
+
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -499,12 +509,7 @@ TEST_F(TextTest, HighlightedTextIsPrintedTextExclusiveOrTheForeground) {
                                     << ", conversion " << c.conversion << ", single-byte " << c.singleByte
                                     << ", effects '" << c.effects << "' at (" << c.x << ", " << c.y << ")");
     auto setUp = [&] {
-      PaintPattern();
-      hantext::ResetTextState();
-      hantext::SetOpaqueBackground(c.opaque);
-      hantext::SetCodeConversion(c.conversion);
-      hantext::SetSingleByteMode(c.singleByte);
-      hantext::SetTextEffects(c.effects);
+      StartWith(c.opaque, c.conversion, c.singleByte, c.effects);
       hantext::SetTextColours(13, 6);
       hantext::SetTextPosition(c.y, c.x);
     };
@@ -549,12 +554,7 @@ TEST_F(TextTest, HighlightedAtIsTheCallsItStandsFor) {
                                     << c.x << ", " << c.y << ")");
     // Settings that the call changes, and a Text position it must keep.
     auto setUp = [&] {
-      PaintPattern();
-      hantext::ResetTextState();
-      hantext::SetOpaqueBackground(c.opaque);
-      hantext::SetCodeConversion(c.conversion);
-      hantext::SetSingleByteMode(c.singleByte);
-      hantext::SetTextEffects("BU");
+      StartWith(c.opaque, c.conversion, c.singleByte, "BU");
       hantext::SetTextColours(3, 4);
       hantext::SetTextPosition(200, 164);
       (void)display::TakeChangedRect();
