@@ -10,6 +10,12 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> script, std::function<v
 
 KeyPress HeadlessBackend::PollKey() {
   ++polls_;
+  // Nearly every step is a key, taken without a loop.
+  if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::Key) return steps_[next_++].key;
+  return PollOtherSteps();
+}
+
+KeyPress HeadlessBackend::PollOtherSteps() {
   for (;; ++next_) {
     if (next_ == steps_.size()) throw KeysExhausted{};
     ScriptStep& step = steps_[next_];

@@ -33,6 +33,8 @@ class HeadlessBackend : public Backend {
   const std::string& Title() const { return title_; }
 
  private:
+  // The steps from the next one on until one gives a key or a wait.
+  [[gnu::noinline]] KeyPress PollOtherSteps();
   // The script as given, and the step to take next: steps are passed over
   // rather than removed, so a poll frees nothing.
   std::vector<ScriptStep> steps_;
