@@ -181,9 +181,9 @@ void DrawOneByte(std::uint8_t* screen, std::uint16_t o, std::uint8_t c, const Pe
 // a hash of the code, with the masks of their rows: typing draws the same
 // few syllables over and over, and composing one from its jamo and making
 // its masks are a good part of drawing it. Codes that draw nothing are not
-// kept (ComposeGlyph tells them quickly). 1024 entries (292 KB) keep 97 %
-// of the syllables typed over a dictionary's words; 256 kept 90 %, and a
-// code composed again costs as much as drawing eight from the cache.
+// kept (ComposeGlyph tells them quickly). 1024 entries (292 KB) hold 97 %
+// of the syllables drawn while a dictionary's words are typed, 256 held
+// 90 %; composing a code again costs more than drawing it from here.
 constexpr std::size_t kCachedGlyphs = 1024;
 struct GlyphCache {
   std::array<std::uint32_t, kCachedGlyphs> keys{};  // the code + 0x10000, 0 for none
