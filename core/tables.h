@@ -98,7 +98,14 @@ class ShortString {
     word_ |= static_cast<Word>(n) << SizeShift;
   }
   constexpr ShortString(const char* s) : ShortString(std::string_view(s)) {}  // NOLINT
-  ShortString(const std::string& s) : ShortString(std::string_view(s)) {}     // NOLINT
+  // The given bytes, NUL included.
+  template <class... Bytes>
+  static constexpr ShortString Of(Bytes... bytes) {
+    static_assert(sizeof...(Bytes) <= N);
+    const char text[] = {static_cast<char>(bytes)...};
+    return ShortString(std::string_view(text, sizeof...(Bytes)));
+  }
+  ShortString(const std::string& s) : ShortString(std::string_view(s)) {}  // NOLINT
   // From a narrower one: the same bytes, moved as a word.
   template <std::size_t M, std::enable_if_t<(M <= N), int> = 0>
   constexpr ShortString(const ShortString<M>& s)  // NOLINT

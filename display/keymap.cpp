@@ -15,15 +15,9 @@ constexpr unsigned AnyAlt = ModLeftAlt | ModRightAlt;
 constexpr int HanjaByte = 212;
 constexpr std::uint8_t HangulShift = 0x02;  // the Hangul key is Shift+Space
 
-KeyPress Byte(int c, unsigned modifiers) {
-  const char code[] = {static_cast<char>(c)};
-  return {KeyCode(std::string_view(code, 1)), ShiftStateByte(modifiers)};
-}
+KeyPress Byte(int c, unsigned modifiers) { return {KeyCode::Of(c), ShiftStateByte(modifiers)}; }
 
-KeyPress Extended(int scan, unsigned modifiers) {
-  const char code[] = {'\0', static_cast<char>(scan)};
-  return {KeyCode(std::string_view(code, 2)), ShiftStateByte(modifiers)};
-}
+KeyPress Extended(int scan, unsigned modifiers) { return {KeyCode::Of('\0', scan), ShiftStateByte(modifiers)}; }
 
 // Ctrl, Shift, Alt and the Windows keys, left and right (usages 224..231).
 bool IsModifier(int usage) { return usage >= UsageLeftCtrl && usage <= UsageLeftCtrl + 7; }

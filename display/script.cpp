@@ -49,7 +49,7 @@ KeyPress TypedCharacter(char c, bool capsLock) {
   const unsigned char u = static_cast<unsigned char>(c);
   const char typed =
       capsLock && std::isalpha(u) ? static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u)) : c;
-  KeyPress key{std::string(1, typed), 0};
+  KeyPress key{KeyCode::Of(typed), 0};
   if (std::isupper(u) || NeedsShift(c)) key.shift = LeftShift;
   return key;
 }

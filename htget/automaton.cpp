@@ -138,8 +138,7 @@ bool SyllableUnderComposition() { return composition != EmptyComposition; }
 Code EncodeSyllable() {
   const int high = 0x80 | (composition.Initial * 4) | (composition.Medial / 8);
   const int low = ((composition.Medial * 32) & 0xFF) | composition.Final;
-  const char code[] = {static_cast<char>(high), static_cast<char>(low)};
-  return std::string_view(code, 2);
+  return Code::Of(high, low);
 }
 
 void DecodeSyllable(std::string_view code) {
