@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "editor/definition.h"
+#include "editor/model/definition.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
 

@@ -7,8 +7,8 @@
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "editor/globals.h"
 #include "editor/markup.h"
+#include "editor/model/globals.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 

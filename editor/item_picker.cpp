@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/runtime.h"
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
+#include "editor/model/value_rules.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 
@@ -71,15 +71,6 @@ void MoveDown(ItemWindow& w) {
 }
 
 }  // namespace
-
-void StoreItemCode(int entry, int item) {
-  const int code = ItemCode(item);
-  if (code < 0 || code > 255) {
-    core::Fail(core::BadArgument,
-               "item " + std::to_string(item) + " has the code " + std::to_string(code) + ", which is no byte");
-  }
-  ValueItem(entry) = std::string(1, static_cast<char>(code));
-}
 
 void PickItem(int entry) {
   ItemWindow w;

@@ -7,14 +7,10 @@ namespace editor {
 
 // Opens on item 1 in a four-row window. Up and Down move the cursor with
 // wrap-around; Enter stores the chosen item's code as the entry's byte
-// (failure 5 for a code outside 0..255); Esc leaves the value as it was.
+// (StoreItemCode: failure 5 for a code outside 0..255); Esc leaves the value as it was.
 // With no items the window shows empty rows and only Esc or Enter, which
 // then changes nothing, leave it. Draws over (56, 128)..(576, 257) and
 // leaves the restoring to the caller.
 void PickItem(int entry);
-
-// Stores the code of `item` (1..256) as the byte of item entry `entry`, as
-// Enter in the picker does; failure 5 for a code outside 0..255.
-void StoreItemCode(int entry, int item);
 
 }  // namespace editor

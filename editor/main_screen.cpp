@@ -8,8 +8,9 @@
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "editor/definition.h"
-#include "editor/globals.h"
+#include "editor/model/definition.h"
+#include "editor/model/globals.h"
+#include "editor/screen_save.h"
 #include "hantext/text.h"
 #include "widgets/panels.h"
 

@@ -91,24 +91,6 @@ std::size_t CarryOutEscape(int& column, int row, std::string_view text, std::siz
 
 }  // namespace
 
-std::size_t UnclosedColourEscape(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (hantext::IsLeadByte(text[i])) {
-      ++i;
-    } else if (text[i] == '\\') {
-      const char e = text[i + 1];
-      if (e >= '0' && e <= '9') {
-        const std::size_t letter = text.find_first_of("fb", i + 1);
-        if (letter == std::string_view::npos) return i;
-        i = letter;
-      } else if (e == 'a' || e == 't' || e == 'w' || e == '\\') {
-        ++i;
-      }
-    }
-  }
-  return std::string_view::npos;
-}
-
 void PrintMarkupLine(int& column, int row, int foreground, int background, std::string_view text) {
   hantext::SetTextColours(foreground, background);
   MarkupFg = static_cast<std::int16_t>(foreground);

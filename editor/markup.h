@@ -15,16 +15,13 @@ namespace editor {
 //   \<number>f or \<number>b  foreground or background colour (low 4 bits)
 //   a backslash before any other byte, or at the end, is dropped.
 // The colours hold until the end of the line. A colour escape that no "f"
-// or "b" closes takes the rest of the line with it and changes nothing.
+// or "b" closes takes the rest of the line with it and changes nothing
+// (UnclosedColourEscape in editor/model/markup_check.h finds it).
 // First the line's 70 cells are overprinted with blanks in the given colours
 // (visible only with the opaque background on). Characters whose cells
 // would lie past column 80 are not drawn, but the column still moves.
 // On return `column` is the column after the last character printed or
 // skipped.
 void PrintMarkupLine(int& column, int row, int foreground, int background, std::string_view text);
-
-// The byte index of the backslash of the first colour escape in `text` that
-// no "f" or "b" closes, which hides the rest of the line; npos when none.
-std::size_t UnclosedColourEscape(std::string_view text);
 
 }  // namespace editor

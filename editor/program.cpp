@@ -12,13 +12,16 @@
 #include "core/runtime.h"
 #include "display/display.h"
 #include "editor/browser.h"
-#include "editor/codec.h"
-#include "editor/definition.h"
 #include "editor/folder_chooser.h"
-#include "editor/globals.h"
 #include "editor/main_screen.h"
 #include "editor/message_screen.h"
+#include "editor/model/codec.h"
+#include "editor/model/definition.h"
+#include "editor/model/definition_text.h"
+#include "editor/model/globals.h"
 #include "editor/window_title.h"
+#include "hantext/text.h"
+#include "hinput/line_editor.h"
 #include "storage/game_folder.h"
 
 namespace editor {
@@ -36,6 +39,18 @@ void OpenChosenFolder() {
   if (definition.empty()) LeaveProgram();
   const std::string error = storage::UseGameFolder(definition);
   if (!error.empty()) core::Fail(core::PathAccessError, error);
+}
+
+void ReportMissingDefinition() {
+  display::Beep();
+  display::PrintTextLine("Configuration file not found.");
+  display::PrintTextLine("You must be run ZARN.EXE first.");
+  // A folder named on the command line is said, for it may not be the one
+  // the user meant.
+  if (storage::GameFolderName() != ".") {
+    Report("no " + std::string(DefinitionFileName) + " in " + storage::GameFolderName());
+  }
+  throw core::ProgramEnd{1};
 }
 
 int RunUnderFatalErrorScreen() {
@@ -77,6 +92,16 @@ void Report(const std::string& line) {
   // The window shows a screenful; a loader called again and again (tools,
   // the fuzzer) must not make the list grow without end.
   if (Reported.size() < MostReported) Reported.push_back(line);
+}
+
+void LoadDefinition() {
+  hantext::SetOpaqueBackground(0);
+  hantext::SetTextPosition(1, 1);
+  if (storage::DefinitionMissing()) ReportMissingDefinition();
+  const std::string bytes = LoadDefinitionTables();
+  for (const std::string& note : ExplainDefinitionText(bytes, true)) Report(note);
+  display::SetGraphicsMode();
+  hinput::InitLineEditor();
 }
 
 void MainLoop() {

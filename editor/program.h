@@ -25,6 +25,12 @@ int RunProgram(const StartOptions& options = {});
 // a text screen shown on the graphics screen.
 void Report(const std::string& line);
 
+// Reads ZARN.CFG from the game folder into the global tables
+// (LoadDefinitionTables), says on standard error what garbles its text, and
+// switches to graphics with the line editor ready. Ends the program
+// (status 1) when the file is missing.
+void LoadDefinition();
+
 // Loads the definition, then lets the user choose save files and edit them
 // until the program ends. Never returns normally.
 [[noreturn]] void MainLoop();

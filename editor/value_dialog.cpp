@@ -2,7 +2,6 @@
 #include "editor/value_dialog.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +10,11 @@
 #include "display/display.h"
 #include "display/keys.h"
 #include "editor/browser.h"
-#include "editor/codec.h"
-#include "editor/globals.h"
 #include "editor/item_picker.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
+#include "editor/model/value_rules.h"
+#include "editor/screen_save.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
 #include "widgets/panels.h"
@@ -49,16 +50,11 @@ struct Field {
   int width;
 };
 
-// A number's field is as wide as its maximum written out; a string's as its
-// maximum taken as a 16-bit count, but never wider than the 79 bytes that
-// fit on the screen with the cursor cell (the text then stays shorter than
-// the maximum allows). The field is centred; a very wide one moves left just
-// far enough to end in the screen's last column.
+// The field is as wide as the value rules say (ValueFieldWidth) and
+// centred; a very wide one moves left just far enough to end in the
+// screen's last column.
 Field FieldOf(int entry) {
-  const std::int32_t max = EntryMax(entry);
-  const int width = EntryKind(entry) == KindNumber
-                        ? static_cast<int>(std::to_string(max).size())
-                        : std::clamp<int>(static_cast<std::int16_t>(max & 0xFFFF), 0, ScreenColumns - 1);
+  const int width = ValueFieldWidth(entry);
   return {std::min((ScreenColumns - width) / 2 + 1, ScreenColumns - 1 - width), width};
 }
 
@@ -97,52 +93,6 @@ std::string WithoutZeroPadding(const std::string& value) {
 }
 
 }  // namespace
-
-int ValueFieldWidth(int entry) { return FieldOf(entry).width; }
-
-bool IsDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The value of a text of digits (leading zeros allowed) if it is at most
-// `max`. Ten digits are compared with 2147483647 before any conversion, and
-// more than ten are always above the maximum, so the conversion never
-// overflows.
-std::optional<std::int32_t> NumberWithin(const std::string& digits, std::int32_t max) {
-  if (digits.size() > 10 || (digits.size() == 10 && ExceedsLongMax(1, digits))) return std::nullopt;
-  std::int32_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (value > max) return std::nullopt;
-  return value;
-}
-
-// Stores a value of 0..EntryMax in the table the entry's width selects,
-// where it always fits.
-void StoreNumber(int entry, std::int32_t value) {
-  switch (ValueWidth(EntryMax(entry))) {
-    case 1:
-      ValueByte(entry) = std::string(1, static_cast<char>(value));
-      break;
-    case 2:
-      ValueWord(entry) = static_cast<std::int16_t>(value);
-      break;
-    default:
-      ValueLong(entry) = value;
-      break;
-  }
-}
-
-bool ExceedsLongMax(int position, std::string_view text) {
-  // Digit by digit from `position`: the first one that differs from the
-  // limit's digit decides; a text that matches it to the end does not exceed.
-  for (; position < 11 && position <= static_cast<int>(text.size()); ++position) {
-    const char limit = LongMaxDigits(position).str()[0];
-    const char c = text[static_cast<std::size_t>(position) - 1];
-    if (c < '0' || c > '9' || c > limit) return true;
-    if (c < limit) return false;
-  }
-  return false;
-}
 
 void ValueDialog(int entry) {
   DrawValueDialog(entry);

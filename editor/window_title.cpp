@@ -2,8 +2,8 @@
 #include "editor/window_title.h"
 
 #include "display/display.h"
-#include "editor/codec.h"
-#include "editor/globals.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
 #include "hantext/utf8.h"
 
 namespace editor {

@@ -20,7 +20,7 @@
 #include "display/headless.h"
 #include "display/script.h"
 #include "editor/browser.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "hantext/text.h"
 
 namespace {

@@ -8,8 +8,9 @@
 
 #include "display/display.h"
 #include "display/headless.h"
-#include "editor/definition.h"
-#include "editor/globals.h"
+#include "editor/model/definition.h"
+#include "editor/model/globals.h"
+#include "editor/program.h"
 
 namespace {
 

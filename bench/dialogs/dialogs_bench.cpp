@@ -10,10 +10,10 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
-#include "editor/globals.h"
 #include "editor/help_screen.h"
 #include "editor/item_picker.h"
 #include "editor/markup.h"
+#include "editor/model/globals.h"
 #include "hantext/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "editor/globals.h"
 #include "editor/help_screen.h"
+#include "editor/model/globals.h"
 #include "screen_fixture.h"
 #include "widgets/panels.h"
 

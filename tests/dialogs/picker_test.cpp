@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/runtime.h"
-#include "editor/globals.h"
 #include "editor/item_picker.h"
+#include "editor/model/globals.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "hantext/text.h"
 #include "screen_check.h"
 

@@ -11,8 +11,9 @@
 
 #include "core/runtime.h"
 #include "editor/browser.h"
-#include "editor/codec.h"
-#include "editor/globals.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
+#include "editor/model/value_rules.h"
 #include "hinput/line_editor.h"
 #include "screen_fixture.h"
 

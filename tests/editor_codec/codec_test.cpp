@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The save-file codec against byte fixtures: widths, signs, positions, the
 // end of the file, overlapping entries, and every way a save can fail.
-#include "editor/codec.h"
+#include "editor/model/codec.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/runtime.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "storage/game_folder.h"
 
 namespace editor {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the definition file: number and line fields, counts, the help
 // END line, the item section, and the failures of a damaged file.
-#include "editor/definition.h"
+#include "editor/model/definition.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "editor/program.h"
 
 namespace {

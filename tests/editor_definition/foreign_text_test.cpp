@@ -14,9 +14,9 @@
 #include "core/runtime.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "editor/definition.h"
-#include "editor/definition_text.h"
-#include "editor/globals.h"
+#include "editor/model/definition.h"
+#include "editor/model/definition_text.h"
+#include "editor/model/globals.h"
 #include "editor/program.h"
 #include "hantext/utf8.h"
 

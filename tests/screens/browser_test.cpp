@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "screen_check.h"
 
 namespace screens {

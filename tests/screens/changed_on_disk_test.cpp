@@ -10,7 +10,7 @@
 #include <string>
 
 #include "display/colours.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "screen_check.h"
 
 namespace screens {

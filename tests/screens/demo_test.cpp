@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "editor/codec.h"
-#include "editor/globals.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
 #include "screen_check.h"
 #include "storage/game_folder.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "screen_check.h"
 #include "storage/game_folder.h"
 

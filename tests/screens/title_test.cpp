@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "editor/window_title.h"
 #include "screen_check.h"
 

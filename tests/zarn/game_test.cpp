@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/codec.h"
-#include "editor/globals.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
 #include "storage/game_folder.h"
 #include "tests/zarn/files.h"
 #include "tools/cfgmake/cfgmake.h"

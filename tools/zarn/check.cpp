@@ -6,8 +6,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "editor/globals.h"
-#include "editor/markup.h"
+#include "editor/model/globals.h"
+#include "editor/model/markup_check.h"
 #include "hantext/characters.h"
 #include "storage/game_folder.h"
 #include "storage/save_file.h"

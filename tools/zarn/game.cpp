@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "core/runtime.h"
-#include "editor/codec.h"
-#include "editor/globals.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
 #include "hantext/characters.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"

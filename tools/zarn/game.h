@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/definition.h"
+#include "editor/model/definition.h"
 
 namespace zarn {
 

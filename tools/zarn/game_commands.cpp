@@ -8,10 +8,9 @@
 #include <string>
 
 #include "core/runtime.h"
-#include "editor/codec.h"
-#include "editor/globals.h"
-#include "editor/item_picker.h"
-#include "editor/value_dialog.h"
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
+#include "editor/model/value_rules.h"
 #include "storage/game_folder.h"
 #include "tools/cfgmake/johab.h"
 #include "tools/zarn/check.h"

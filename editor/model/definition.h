@@ -10,11 +10,6 @@ namespace editor {
 
 inline constexpr const char* DefinitionFileName = "ZARN.CFG";
 
-// Reads ZARN.CFG from the working directory into the global tables, derives
-// the counts, and switches to graphics with the line editor ready. Ends the
-// program (status 1) when the file is missing.
-void LoadDefinition();
-
 // One line field of the definition as read: the line it starts on (from 1)
 // and its whole text, before any cut to a fixed width.
 struct LineField {
@@ -22,9 +17,9 @@ struct LineField {
   std::string text;
 };
 
-// The loading of LoadDefinition without the display and without its notes on
-// standard error, for tools: reads the game folder's definition into the
-// global tables and derives the counts; failure 53 when it is missing, and
+// The one loader of the definition, for the editor and the tools: reads the
+// game folder's definition into the global tables, derives the counts and
+// fills the digit limit (LongMaxDigits); failure 53 when it is missing, and
 // the loader's failures otherwise. `fields`, when given, receives every line
 // field in file order: 4 header lines, 10 save names, 100 entry names, 100
 // help lines, then for each of the 256 items its name and four description

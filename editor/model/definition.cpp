@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "editor/definition.h"
+#include "editor/model/definition.h"
 
 #include <cstdint>
 #include <limits>
@@ -7,12 +7,8 @@
 #include <string_view>
 
 #include "core/runtime.h"
-#include "display/display.h"
-#include "editor/definition_text.h"
-#include "editor/globals.h"
-#include "editor/program.h"
-#include "hantext/text.h"
-#include "hinput/line_editor.h"
+#include "editor/model/definition_text.h"
+#include "editor/model/globals.h"
 #include "storage/game_folder.h"
 
 namespace editor {
@@ -153,18 +149,6 @@ std::string WithLikelyCauses(std::string message, std::string_view bytes) {
   return message;
 }
 
-void ReportMissingDefinition() {
-  display::Beep();
-  display::PrintTextLine("Configuration file not found.");
-  display::PrintTextLine("You must be run ZARN.EXE first.");
-  // A folder named on the command line is said, for it may not be the one
-  // the user meant.
-  if (storage::GameFolderName() != ".") {
-    Report("no " + std::string(DefinitionFileName) + " in " + storage::GameFolderName());
-  }
-  throw core::ProgramEnd{1};
-}
-
 void ReadHeader(DefinitionReader& in) {
   HeaderLine1 = in.ReadLineField();
   GameTitle = in.ReadLineField();
@@ -262,18 +246,8 @@ std::string LoadDefinitionTables(std::vector<LineField>* fields) {
   for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw->entries(i);
   ItemCount = items ? CountUntilEmpty(raw->items) : std::int16_t{0};
   for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
-  return bytes;
-}
-
-void LoadDefinition() {
-  hantext::SetOpaqueBackground(0);
-  hantext::SetTextPosition(1, 1);
-  if (storage::DefinitionMissing()) ReportMissingDefinition();
-  const std::string bytes = LoadDefinitionTables();
-  for (const std::string& note : ExplainDefinitionText(bytes, true)) Report(note);
-  display::SetGraphicsMode();
-  hinput::InitLineEditor();
   FillLongMaxDigits();
+  return bytes;
 }
 
 }  // namespace editor

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "editor/codec.h"
+#include "editor/model/codec.h"
 
 #include <string>
 #include <vector>
 
 #include "core/runtime.h"
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 #include "storage/save_file.h"
 
 namespace editor {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "editor/globals.h"
+#include "editor/model/globals.h"
 
 namespace editor {
 
@@ -18,7 +18,6 @@ BoundedTable2<FixedString<30>, 1, MaxItems, 1, 4> ItemDesc;
 BoundedTable<FixedString<70>, 1, MaxHelpLines> HelpLine;
 BoundedTable<std::string, 1, SaveSlots> SaveName;
 BoundedTable<FixedString<1>, 1, 10> LongMaxDigits;
-BoundedTable<std::uint16_t, 1, 20000> ScreenSave;
 FixedString<41> HeaderLine1;
 std::string GameTitle;
 FixedString<70> FooterLine;
@@ -46,7 +45,6 @@ void CreateGlobalTables() {
   HelpLine.Clear();
   SaveName.Clear();
   LongMaxDigits.Clear();
-  ScreenSave.Clear();
   HeaderLine1 = "";
   GameTitle.clear();
   FooterLine = "";

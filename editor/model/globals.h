@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The program's global tables: the definition as loaded, the values of the
-// chosen save file, and the screen-save buffer shared by the popups. Tables
-// are indexed from 1; an index outside the bounds is failure 9.
+// The game model's global tables: the definition as loaded and the values of
+// the chosen save file. Tables are indexed from 1; an index outside the
+// bounds is failure 9.
 #include <cstdint>
 #include <string>
 
@@ -49,7 +49,6 @@ extern BoundedTable2<FixedString<30>, 1, MaxItems, 1, 4> ItemDesc;
 extern BoundedTable<FixedString<70>, 1, MaxHelpLines> HelpLine;
 extern BoundedTable<std::string, 1, SaveSlots> SaveName;
 extern BoundedTable<FixedString<1>, 1, 10> LongMaxDigits;
-extern BoundedTable<std::uint16_t, 1, 20000> ScreenSave;
 
 // Scalars.
 extern FixedString<41> HeaderLine1;

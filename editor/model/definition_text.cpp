@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "editor/definition_text.h"
+#include "editor/model/definition_text.h"
 
 #include <cstdint>
 
-#include "editor/definition.h"
+#include "editor/model/definition.h"
 
 namespace editor {
 namespace {
