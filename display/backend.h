@@ -15,10 +15,13 @@ using KeyCode = core::ShortString<2>;
 
 // One key press: its key code (one byte, or 0 and a scan code) and the shift
 // state byte at the moment it was pressed (bit 0 right Shift, bit 1 left
-// Shift, bit 2 Ctrl, bit 3 Alt).
+// Shift, bit 2 Ctrl, bit 3 Alt). A request to close the window comes as
+// Esc with `closeRequest` set, so every screen takes it as its own way out
+// and the screen that holds unsaved values can ask first.
 struct KeyPress {
   KeyCode code;
   std::uint8_t shift = 0;
+  bool closeRequest = false;
 };
 
 // How the window starts: full screen, and how many window pixels one

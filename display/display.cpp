@@ -19,6 +19,7 @@ std::uint64_t frameVersion = 0;
 bool graphics = false;
 Backend* backend = nullptr;
 std::uint8_t lastShift = 0;
+bool lastCloseRequest = false;
 // What the text mode shows: everything written since it was last entered.
 std::string textScreen;
 
@@ -297,16 +298,20 @@ KeyCode PollKey() {
   const KeyPress key = Current().PollKey();
   if (key.code.empty()) return {};
   lastShift = key.shift;
+  lastCloseRequest = key.closeRequest;
   return key.code;
 }
 
 std::string WaitKey() {
   const KeyPress key = Current().WaitKey();
   lastShift = key.shift;
+  lastCloseRequest = key.closeRequest;
   return key.code.str();
 }
 
 std::uint8_t ReadShiftState() { return lastShift; }
+
+bool CloseRequested() { return lastCloseRequest; }
 
 void BeginTimedWait(long polls) { Current().BeginTimedWait(polls); }
 

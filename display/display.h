@@ -80,6 +80,8 @@ std::string WaitKey();
 // Shift state of the key last returned (bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt).
 std::uint8_t ReadShiftState();
+// Whether the key last returned was the window's close request (an Esc).
+bool CloseRequested();
 void Beep();
 
 // The window around the screen (see Backend): its UTF-8 title, its icon as

@@ -19,6 +19,8 @@ const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
     std::map<std::string, KeyPress, std::less<>> k = {
         {"Enter", {"\r", 0}},
         {"Esc", {"\x1b", 0}},
+        // The window's close request.
+        {"close", {"\x1b", 0, true}},
         {"Tab", {"\t", 0}},
         {"Backspace", {"\b", 0}},
         {"Space", {" ", 0}},

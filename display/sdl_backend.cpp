@@ -362,8 +362,8 @@ void SdlBackend::Handle(const SDL_Event& event) {
       break;
     case SDL_QUIT:
       // Closing the window asks to leave, as Esc does on every screen; the
-      // program itself decides whether and how it ends.
-      keys_.push_back({keys::Esc, 0});
+      // program itself decides whether and how it ends, and may ask first.
+      keys_.push_back({keys::Esc, 0, true});
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.Reset();

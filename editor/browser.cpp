@@ -8,6 +8,7 @@
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
+#include "editor/close_question.h"
 #include "editor/help_screen.h"
 #include "editor/main_screen.h"
 #include "editor/model/codec.h"
@@ -237,6 +238,30 @@ void DrawBrowser(int slot) {
   if (EntryCount > 0) DrawDetail(slot);
 }
 
+// Saves every value, through the changed-on-disk question when the file
+// changed since it was read; true when the values are in the file.
+bool SaveValues(int slot) {
+  const bool saved = WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true));
+  if (saved) RememberSavedValues();
+  ShowWindowTitle(slot);
+  return saved;
+}
+
+// The window's close request: with values not saved it asks first, and
+// leaves only once they are saved or the user chose to drop them.
+void CloseRequested(int slot) {
+  if (!ValuesChanged()) LeaveProgram();
+  switch (AskSaveBeforeClose()) {
+    case CloseAnswer::Save:
+      if (SaveValues(slot)) LeaveProgram();
+      break;
+    case CloseAnswer::Leave:
+      LeaveProgram();
+    case CloseAnswer::Back:
+      break;
+  }
+}
+
 }  // namespace
 
 std::string EntryTag(std::string_view name, int n) {
@@ -261,7 +286,8 @@ void BrowseEntries(int slot) {
   for (;;) {
     const std::string key = display::WaitKey();
     if (key == "P" || key == "p") return;
-    if (key == keys::Esc) LeaveProgram();
+    if (key == keys::Esc && !display::CloseRequested()) LeaveProgram();
+    if (key == keys::Esc) CloseRequested(slot);
     // With no entries the list stays empty and only P and Esc do anything.
     if (EntryCount == 0) continue;
     if (key == keys::Up) {
@@ -269,8 +295,7 @@ void BrowseEntries(int slot) {
     } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
-      if (WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true))) RememberSavedValues();
-      ShowWindowTitle(slot);
+      SaveValues(slot);
     } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);
@@ -278,7 +303,12 @@ void BrowseEntries(int slot) {
       EditValue(CurrentEntry);
       DrawDetail(slot);
       ShowWindowTitle(slot);
+    } else {
+      continue;
     }
+    // A close request that ended the help screen or the value dialog (as
+    // their Esc) is answered here, where the values are.
+    if (display::CloseRequested()) CloseRequested(slot);
   }
 }
 

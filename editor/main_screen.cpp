@@ -69,19 +69,27 @@ void DrawSlotMenu(int sel) {
 // Reports a missing save file in a red popup until any key, then puts the
 // screen back exactly as it was.
 void ShowMissingFilePopup() {
+  OpenMessagePopup(NoSaveText);
+  display::WaitKey();
+  CloseMessagePopup();
+}
+
+}  // namespace
+
+void OpenMessagePopup(std::string_view text) {
   display::Beep();
   hantext::SetTextColours(Yellow, NoBackground);
   display::SaveRect(23, 207, 609, 257, ScreenSave.Span());
   widgets::FillCells(4, 14, 77, 17, Red);
   widgets::FrameCells(4, 14, 77, 17, 3);
-  widgets::LocateCell(CentredColumn(NoSaveText), 15);
-  hantext::PrintText(NoSaveText);
-  display::WaitKey();
+  widgets::LocateCell(CentredColumn(text), 15);
+  hantext::PrintText(text);
+}
+
+void CloseMessagePopup() {
   display::RestoreRect(23, 207, ScreenSave.Span());
   hantext::SetTextColours(Yellow, Cyan);
 }
-
-}  // namespace
 
 int CentredColumn(std::string_view text) { return std::max(1, (80 - static_cast<int>(text.size())) / 2); }
 

@@ -35,6 +35,13 @@ int ChooseSaveSlot();
 // clears that bar to cyan when msg is empty.
 void StatusLine(std::string_view msg);
 
+// The missing-file popup's look, for any one-line message: a beep, then a
+// red framed box over cell rows 14..17 with `text` centred in yellow on row
+// 15, the screen beneath kept in the screen-save buffer. CloseMessagePopup
+// puts the screen back exactly as it was.
+void OpenMessagePopup(std::string_view text);
+void CloseMessagePopup();
+
 // Ends the program in text mode with exit status 0: the user's own way out.
 [[noreturn]] void LeaveProgram();
 

@@ -20,7 +20,7 @@ ZARN_PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont libhangul-dev libhangul-data hunspell-ko
-  xvfb xdotool xauth x11-utils
+  xvfb xdotool xauth x11-utils libx11-dev
   man-db mandoc desktop-file-utils appstream lintian file
 )
 

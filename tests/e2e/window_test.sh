@@ -1,6 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# window_test.sh ZARNEDIT DEFINITIONS_DIR, on an X display (under_xvfb.sh)
+# window_test.sh ZARNEDIT DEFINITIONS_DIR CLOSE_WINDOW, on an X display
+# (under_xvfb.sh)
 # Runs zarnedit and checks how it ends:
 #  - no ZARN.CFG, started from a terminal: the two lines on standard output,
 #    no window, status 1;
@@ -13,12 +14,16 @@
 #    typed into it with xdotool ends the program with status 0;
 #  - the window's title names the game, the save file and a change not yet
 #    saved; the window has the program's icon; --scale 1 and --no-backup;
+#  - the window's close request (WM_DELETE_WINDOW, sent by CLOSE_WINDOW)
+#    with a value not saved asks first: Y saves, N leaves without saving,
+#    Esc goes back to the list; with nothing changed it leaves at once;
 #  - GAME on the command line, with blanks and Korean in its path;
 #  - from the desktop with no game: the folder chooser opens in $HOME and
 #    the chosen game is edited.
 set -u
 program=$1
 definitions=$2
+close_window=$3
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: run under under_xvfb.sh"
@@ -177,6 +182,52 @@ finish title
 [ "$(status_of title)" = 0 ] || fail "title: status $(status_of title); stderr: $(cat "$work/title/err")"
 [ "$(od -An -tu1 -j3 -N1 "$work/title/SAVE1.DAT" | tr -d ' ')" = 7 ] || fail "title: the value 7 was not saved"
 [ ! -e "$work/title/SAVE1.DAT.bak" ] || fail "title: --no-backup, yet SAVE1.DAT.bak was made"
+
+# The close request with a change not saved: the question (the title stays
+# while it shows, and the program runs on), then Y, N, or Esc back to the
+# list and a second close after S. The first entry (Gold) becomes 7.
+for answer in y n back unchanged; do
+  mkdir -p "$work/close-$answer"
+  cp "$definitions/valid_noitems.cfg" "$work/close-$answer/ZARN.CFG"
+  head -c 64 /dev/zero >"$work/close-$answer/SAVE1.DAT"
+  start "close-$answer" "" --scale 1
+  window=$(find_window "TEST GAME - zarnedit")
+  if [ -z "$window" ]; then
+    fail "close ($answer): no window appeared"
+    kill "$pid" 2>/dev/null
+    finish "close-$answer"
+    continue
+  fi
+  keys "$window" Return
+  [ "$answer" = unchanged ] || keys "$window" Return BackSpace 7 Return
+  "$close_window" "$window" || fail "close ($answer): the close request could not be sent"
+  sleep 0.5
+  if [ "$answer" = unchanged ]; then
+    :
+  elif ! kill -0 "$pid" 2>/dev/null; then
+    fail "close ($answer): the program ended without asking"
+  else
+    case $answer in
+      y) keys "$window" y ;;
+      n) keys "$window" n ;;
+      back)
+        keys "$window" Escape
+        sleep 0.3
+        kill -0 "$pid" 2>/dev/null || fail "close (Esc): Esc on the question ended the program"
+        keys "$window" s
+        [ -n "$(find_window "TEST GAME - SAVE1.DAT - zarnedit")" ] || fail "close (Esc): S did not save"
+        "$close_window" "$window" || fail "close (Esc): the second close request could not be sent"
+        ;;
+    esac
+  fi
+  finish "close-$answer"
+  [ "$(status_of "close-$answer")" = 0 ] ||
+    fail "close ($answer): status $(status_of "close-$answer"); stderr: $(cat "$work/close-$answer/err")"
+  want=7
+  [ "$answer" = n ] || [ "$answer" = unchanged ] && want=0
+  got=$(od -An -tu1 -j3 -N1 "$work/close-$answer/SAVE1.DAT" | tr -d ' ')
+  [ "$got" = "$want" ] || fail "close ($answer): the save file holds $got, want $want"
+done
 
 # GAME on the command line: a path with blanks and Korean, from elsewhere.
 game="$work/my games/달무리"
