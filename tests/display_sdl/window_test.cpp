@@ -197,11 +197,17 @@ TEST_F(SdlWindow, AKeyTypedDuringATimedWaitEndsIt) {
   EXPECT_LT(waited, std::chrono::seconds(30)) << "the key, not the end of the wait, ended it";
 }
 
+// The Esc of a close request says so, and an Esc typed does not.
 TEST_F(SdlWindow, ClosingTheWindowAsksToLeaveAsEscDoes) {
   Push(SDL_QUIT);
   EXPECT_EQ(PollKey(), "\x1b");
+  EXPECT_TRUE(display::CloseRequested());
   Push(SDL_QUIT);
   EXPECT_EQ(WaitKey(), "\x1b");
+  EXPECT_TRUE(display::CloseRequested());
+  Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(WaitKey(), "\x1b");
+  EXPECT_FALSE(display::CloseRequested());
 }
 
 // After a resize the whole window is drawn again at the new scale with
