@@ -18,6 +18,7 @@
 #include "display/sdl_backend.h"
 #include "editor/message_screen.h"
 #include "editor/program.h"
+#include "storage/backups.h"
 #include "storage/game_folder.h"
 
 namespace app {
@@ -29,6 +30,7 @@ extern const std::size_t WindowIconPng_size;
 namespace {
 
 constexpr int MostScale = 8;
+constexpr int MostKeptBackups = 1000;
 
 constexpr const char* Help =
     "Usage: zarnedit [OPTION]... [GAME]\n"
@@ -44,10 +46,20 @@ constexpr const char* Help =
     "Options:\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
-    "      --no-backup   do not keep the previous save file as NAME.bak\n"
+    "      --backup[=CONTROL]  back up save files as CONTROL says (below)\n"
+    "      --no-backup   make no backups (as --backup=none)\n"
+    "      --keep-backups N  keep N numbered copies by default (default 10)\n"
     "      --fullscreen  start in full screen (Alt+Enter switches back)\n"
     "      --scale N     show each screen pixel as N x N window pixels, N from 1\n"
     "                    to 8 (default 2, or 1 where the desktop is too small)\n"
+    "\n"
+    "Before the first save of a file, the file as it was is kept as NAME.bak,\n"
+    "which is never replaced. Then, before the first save of each later run, a\n"
+    "numbered copy NAME.~N~ is kept, the newest 10 (--keep-backups) of them.\n"
+    "--backup takes CONTROL as cp does (without it, $VERSION_CONTROL, else\n"
+    "existing): none or off, no backups; simple or never, NAME~ each run;\n"
+    "numbered or t, NAME.~N~ each run, all kept; existing or nil, numbered where\n"
+    "numbered copies exist, else simple. 'zarn restore' puts a backup back.\n"
     "\n"
     "Exit status:\n"
     "  0   you left the editor (Esc, or the menu's last item)\n"
@@ -60,7 +72,6 @@ constexpr const char* Help =
 
 struct CommandLine {
   std::optional<std::string> game;
-  bool backups = true;
   display::WindowOptions window;
 };
 
@@ -69,13 +80,25 @@ int UsageFailure(const std::string& what) {
   return app::UsageError;
 }
 
+// The decimal number `text` when it lies in low..high.
+std::optional<long> WholeNumber(const char* text, long low, long high) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < low || n > high) return std::nullopt;
+  return n;
+}
+
 // Parses the options into `line`; returns -1 to go on, or the exit status.
 int Parse(int argc, char** argv, CommandLine& line) {
-  enum { NoBackup = 256, Fullscreen, Scale, Version };
-  static const option options[] = {
-      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, Version},
-      {"no-backup", no_argument, nullptr, NoBackup}, {"fullscreen", no_argument, nullptr, Fullscreen},
-      {"scale", required_argument, nullptr, Scale},  {nullptr, 0, nullptr, 0}};
+  enum { NoBackup = 256, Backup, KeepBackups, Fullscreen, Scale, Version };
+  static const option options[] = {{"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, Version},
+                                   {"backup", optional_argument, nullptr, Backup},
+                                   {"no-backup", no_argument, nullptr, NoBackup},
+                                   {"keep-backups", required_argument, nullptr, KeepBackups},
+                                   {"fullscreen", no_argument, nullptr, Fullscreen},
+                                   {"scale", required_argument, nullptr, Scale},
+                                   {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", options, nullptr);
@@ -88,19 +111,29 @@ int Parse(int argc, char** argv, CommandLine& line) {
         std::fputs(core::VersionText("zarnedit").c_str(), stdout);
         return 0;
       case NoBackup:
-        line.backups = false;
+        storage::SetBackups(false);
         break;
+      case Backup:
+        if (const std::string error = storage::UseBackupOption(optarg); !error.empty()) return UsageFailure(error);
+        break;
+      case KeepBackups: {
+        const std::optional<long> n = WholeNumber(optarg, 0, MostKeptBackups);
+        if (!n)
+          return UsageFailure("--keep-backups needs a whole number from 0 to " + std::to_string(MostKeptBackups) +
+                              ", not '" + optarg + "'");
+        storage::SetBackupLimit(static_cast<int>(*n));
+        break;
+      }
       case Fullscreen:
         line.window.fullscreen = true;
         break;
       case Scale: {
-        char* end = nullptr;
-        const long n = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || n < 1 || n > MostScale) {
+        const std::optional<long> n = WholeNumber(optarg, 1, MostScale);
+        if (!n) {
           return UsageFailure("--scale needs a whole number from 1 to " + std::to_string(MostScale) + ", not '" +
                               optarg + "'");
         }
-        line.window.scale = static_cast<int>(n);
+        line.window.scale = static_cast<int>(*n);
         break;
       }
       case ':':
@@ -135,6 +168,5 @@ int main(int argc, char** argv) {
       return app::UsageError;
     }
   }
-  storage::SetBackups(line.backups);
   return editor::RunProgram(app::StartFor(fromDesktop, line.game.has_value()));
 }

@@ -38,7 +38,6 @@ struct GameFolder {
   std::string realPath;  // for absolute symlink targets
   std::string definition = DefinitionName;
   UniqueFd fd;
-  bool backups = true;
 };
 
 GameFolder& Folder() {
@@ -300,9 +299,7 @@ int OpenLocated(const Located& where, int flags) {
 std::string UseGameFolder(const std::string& path) {
   GameFolder& chosen = Folder();
   if (path.empty()) {
-    const bool backups = chosen.backups;
     chosen = GameFolder();
-    chosen.backups = backups;
     return "";
   }
   std::string folder = path;
@@ -423,8 +420,5 @@ std::string ReadDefinition() {
   }
   return content;
 }
-
-void SetBackups(bool on) { Folder().backups = on; }
-bool BackupsOn() { return Folder().backups; }
 
 }  // namespace storage

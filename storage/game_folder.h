@@ -56,9 +56,4 @@ bool DefinitionMissing();
 // size), before a byte of it is read.
 std::string ReadDefinition();
 
-// Whether a save first keeps the file as it was in NAME.bak (on unless
-// switched off, for example by a command-line option).
-void SetBackups(bool on);
-bool BackupsOn();
-
 }  // namespace storage

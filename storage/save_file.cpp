@@ -13,11 +13,11 @@
 #include <cstring>
 #include <optional>
 #include <random>
-#include <set>
 #include <system_error>
 #include <utility>
 
 #include "core/runtime.h"
+#include "storage/backups.h"
 #include "storage/digest.h"
 #include "storage/faults.h"
 #include "storage/files.h"
@@ -42,6 +42,13 @@ constexpr std::size_t ChunkSize = 1 << 20;
 
 [[noreturn]] void FailFile(const std::string& shown, const std::string& doing, int error) {
   core::Fail(FailureCodeForErrno(error), shown + ": cannot " + doing + ": " + std::strerror(error));
+}
+
+// A save or restore that failed with the system error `code` and left the
+// file as it was; a full disk and a file-size limit are failure 61.
+[[noreturn]] void FailUnchanged(const std::string& shown, const std::string& what, int code) {
+  core::Fail(code == ENOSPC || code == EFBIG || code == EDQUOT ? core::DiskFull : FailureCodeForErrno(code),
+             shown + ": " + what + ", the file is as it was: " + std::strerror(code));
 }
 
 // A system call of `kind` that may be made to fail by a test: returns -1
@@ -303,15 +310,12 @@ FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<
   }
 }
 
-std::set<std::string>& BackedUp() {
-  static std::set<std::string> files;
-  return files;
-}
-
-// Keeps the file as it was as LEAF.bak beside it, replacing an older one.
+// The backups the policy keeps of the file as it is (storage/backups.h).
 // Returns false when the folder takes no new file.
-bool MakeBackup(const Located& where, int fd, const struct stat& original) {
-  return ReplaceWithPatchedCopy(where.dir.get(), where.leaf + ".bak", fd, original, {}, nullptr);
+bool MakeBackups(const Located& where, int fd, const struct stat& original) {
+  return KeepBackups(where, [&](const std::string& leaf) {
+    return ReplaceWithPatchedCopy(where.dir.get(), leaf, fd, original, {}, nullptr);
+  });
 }
 
 void IgnoreFileSizeSignal() {
@@ -385,12 +389,7 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
   if (::fstat(fd.get(), &original) != 0) FailFile(shown, "look at", errno);
 
   try {
-    const std::string& key = where.key;
-    bool folderTakesFiles = true;
-    if (BackupsOn() && !BackedUp().contains(key)) {
-      folderTakesFiles = MakeBackup(where, fd.get(), original);
-      BackedUp().insert(key);
-    }
+    const bool folderTakesFiles = MakeBackups(where, fd.get(), original);
     FileVersion version;
     const bool replaceable = original.st_nlink == 1 && !where.viaSymlink;
     if (replaceable && folderTakesFiles &&
@@ -405,9 +404,34 @@ FileVersion SavePatches(const std::string& name, const std::vector<storage::Patc
     }
     return PatchInPlace(fd.get(), original, patches, shown);
   } catch (const std::system_error& error) {
-    const int code = error.code().value();
-    core::Fail(code == ENOSPC || code == EFBIG || code == EDQUOT ? core::DiskFull : FailureCodeForErrno(code),
-               shown + ": not saved, the file is as it was: " + std::strerror(code));
+    FailUnchanged(shown, "not saved", error.code().value());
+  }
+}
+
+FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {
+  Located where;
+  const Lookup found = Locate(name, where);
+  if (found.found != Found::Yes) core::Fail(core::FileNotFound, name + ": cannot restore: " + found.reason);
+  const std::string& shown = where.shown;
+  UniqueFd backup(::openat(where.dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat kept {};
+  if (!backup.valid() || ::fstat(backup.get(), &kept) != 0 || !S_ISREG(kept.st_mode)) {
+    core::Fail(core::FileNotFound, shown + ": no backup " + leaf + " beside it");
+  }
+  if (where.st.st_nlink != 1 || where.viaSymlink) {
+    core::Fail(core::PermissionDenied, shown + ": not restored: it has other links or is a symlink");
+  }
+  UniqueFd fd(OpenLocated(where, O_RDONLY));
+  if (!fd.valid()) FailFile(shown, "open", errno);
+  try {
+    FileVersion version;
+    if (MakeBackups(where, fd.get(), where.st) &&
+        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, backup.get(), kept, {}, &version)) {
+      return version;
+    }
+    core::Fail(core::PermissionDenied, shown + ": not restored: its folder takes no new file");
+  } catch (const std::system_error& error) {
+    FailUnchanged(shown, "not restored", error.code().value());
   }
 }
 

@@ -65,4 +65,11 @@ struct Patch {
 // file-size limit, 70 for a read-only file).
 FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches);
 
+// Puts the backup `leaf` beside the save file `name` (storage/backups.h)
+// back in its place as one transaction, after the backups the policy keeps
+// of the file as it is now, so that a restore can be undone in its turn.
+// Failure 53 when either file is missing; where the file cannot be replaced
+// (see SavePatches) it is not written and the failure says why.
+FileVersion RestoreBackup(const std::string& name, const std::string& leaf);
+
 }  // namespace storage

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/backups.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
 #include "storage/save_file.h"

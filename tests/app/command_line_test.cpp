@@ -79,6 +79,9 @@ TEST_F(CommandLine, EveryOptionAndGameArgument) {
       {"--fullscreen", 1, "", NoWindow},
       {"--scale 3", 1, "", NoWindow},
       {"--scale=1 --fullscreen --no-backup", 1, "", NoWindow},
+      {"--backup", 1, "", NoWindow},
+      {"--backup=numbered --keep-backups 3", 1, "", NoWindow},
+      {"--backup=nil --keep-backups=0", 1, "", NoWindow},
       {"-- .", 1, "", NoWindow},
       // GAME: a folder, its ZARN.CFG in either case, a path with blanks and
       // Korean, relative and absolute.
@@ -105,6 +108,13 @@ TEST_F(CommandLine, EveryOptionAndGameArgument) {
       {"--scale 9", 64, "", "zarnedit: --scale needs a whole number from 1 to 8, not '9'; see zarnedit --help\n"},
       {"--scale two", 64, "", "zarnedit: --scale needs a whole number from 1 to 8, not 'two'; see zarnedit --help\n"},
       {"--no-backup=yes", 64, "", "zarnedit: unknown option '--no-backup=yes'; see zarnedit --help\n"},
+      {"--backup=sometimes", 64, "",
+       "zarnedit: invalid backup type 'sometimes' (valid: none, off, simple, never, numbered, t, existing, nil); see "
+       "zarnedit --help\n"},
+      {"--backup=n", 64, "", "zarnedit: invalid backup type 'n'"},
+      {"--keep-backups -1", 64, "",
+       "zarnedit: --keep-backups needs a whole number from 0 to 1000, not '-1'; see zarnedit --help\n"},
+      {"--keep-backups", 64, "", "zarnedit: option '--keep-backups' needs a value; see zarnedit --help\n"},
       // Help and version come first, whatever else is there.
       {"--version", 0, core::VersionText("zarnedit"), ""},
       {"--bogus --version", 0, core::VersionText("zarnedit"), ""},
@@ -126,8 +136,9 @@ TEST_F(CommandLine, HelpSaysUsageOptionsStatusesAndWhereToReadMore) {
     EXPECT_EQ(Run(option), 0);
     EXPECT_EQ(err_, "");
     EXPECT_TRUE(out_.starts_with("Usage: zarnedit [OPTION]... [GAME]\n")) << out_;
-    for (const char* word : {"--help", "--version", "--no-backup", "--fullscreen", "--scale N", "GAME", "Exit status",
-                             "  0 ", "  1 ", "  2 ", "  64 ", "zarnedit(1)", "README"}) {
+    for (const char* word :
+         {"--help", "--version", "--no-backup", "--backup[=CONTROL]", "--keep-backups N", "--fullscreen", "--scale N",
+          "GAME", "Exit status", "  0 ", "  1 ", "  2 ", "  64 ", "zarnedit(1)", "README"}) {
       EXPECT_NE(out_.find(word), std::string::npos) << word;
     }
     // Every line fits an 80-column terminal.

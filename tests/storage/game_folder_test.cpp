@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/backups.h"
 #include "storage/faults.h"
 #include "storage/save_file.h"
 #include "storage_fixture.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/backups.h"
 #include "storage/faults.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
@@ -250,14 +251,18 @@ TEST_F(Saving, LinksAreWrittenThrough) {
   EXPECT_EQ(Read("real/TARGET.DAT.bak"), "soft");
 }
 
+// An existing NAME.bak is the original and stays; the file before the first
+// save of the run is the next numbered copy.
 TEST_F(Saving, BackupIsTheFileBeforeTheFirstSaveOfTheRun) {
   Write("SAVE.DAT", "first");
-  Write("SAVE.DAT.bak", "an older backup");
+  Write("SAVE.DAT.bak", "the original");
   SavePatches("SAVE.DAT", {{0, "1"}});
-  EXPECT_EQ(Read("SAVE.DAT.bak"), "first");
+  EXPECT_EQ(Read("SAVE.DAT.~1~"), "first");
   SavePatches("SAVE.DAT", {{0, "2"}});
   EXPECT_EQ(Read("SAVE.DAT"), "2irst");
-  EXPECT_EQ(Read("SAVE.DAT.bak"), "first");  // not the state after the first save
+  EXPECT_EQ(Read("SAVE.DAT.~1~"), "first");  // not the state after the first save
+  EXPECT_EQ(Read("SAVE.DAT.bak"), "the original");
+  EXPECT_FALSE(fs::exists(Path("SAVE.DAT.~2~")));
 
   SetBackups(false);
   Write("OTHER.DAT", "other");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/runtime.h"
+#include "storage/backups.h"
 #include "storage/faults.h"
 #include "storage/game_folder.h"
 

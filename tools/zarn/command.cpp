@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/runtime.h"
+#include "storage/backups.h"
 #include "storage/files.h"
 #include "storage/output.h"
 
@@ -57,9 +58,21 @@ const Subcommand Subcommands[] = {
      "0..maximum; a text is UTF-8 and must fit its field in Johab; an item is given\n"
      "by its code or its name; references cannot be changed. Nothing is saved\n"
      "unless every value is accepted.\n"
+     "The first save of a file keeps it as NAME.bak, which is never replaced;\n"
+     "later ones keep numbered copies NAME.~N~ ('zarn restore' puts one back).\n"
+     "\n",
+     SetCommand, true},
+    {"restore", "[GAME] SLOT [--list] [--from=N]", "put a backup of a save file back",
+     "Lists the backups of the save file of SLOT, one a line, the oldest first:\n"
+     "its number, the time of the version it holds, and its name beside the\n"
+     "save file (NAME.bak is the file before the first change). Without --list,\n"
+     "puts one back in one step (the original NAME.bak unless --from names\n"
+     "another), after backing up the file as it is now, so that a restore can\n"
+     "be undone in its turn.\n"
      "\n"
-     "  -n, --no-backup        keep no .bak copy\n",
-     SetCommand},
+     "  -l, --list             list the backups and change nothing\n"
+     "  -f, --from=N           put back backup N of the list\n",
+     RestoreCommand, true},
     {"find", "FILE=VALUE... [OPTION]...", "find where save files keep a value",
      "Lists the positions (counted from 1) where every FILE holds its VALUE: a\n"
      "whole number as a 1-, 2- or 4-byte little-endian number, signed or\n"
@@ -77,8 +90,8 @@ const Subcommand Subcommands[] = {
 };
 
 void PrintHelp(const Subcommand& sub) {
-  std::printf("Usage: zarn %s %s\n\n%s  -h, --help             show this help and exit\n", sub.name, sub.synopsis,
-              sub.help);
+  std::printf("Usage: zarn %s %s\n\n%s%s  -h, --help             show this help and exit\n", sub.name, sub.synopsis,
+              sub.help, sub.backupOptions ? BackupOptionsHelp : "");
   std::printf("\nExit status: 0 done, 1 findings or an error, 64 wrong usage.\n");
 }
 
@@ -102,7 +115,11 @@ std::vector<std::string> ParseOptions(const Subcommand& sub, int argc, char** ar
   std::string shorts = ":h";  // ':' first: a missing argument returns ':'
   std::vector<option> longs;
   for (const Option& o : options) {
-    longs.push_back({o.name, o.argument ? required_argument : no_argument, nullptr, o.letter});
+    longs.push_back({o.name,
+                     o.optionalArgument ? optional_argument
+                     : o.argument       ? required_argument
+                                        : no_argument,
+                     nullptr, o.letter});
     if (o.letter < 256) shorts += std::string(1, static_cast<char>(o.letter)) + (o.argument ? ":" : "");
   }
   longs.push_back({"help", no_argument, nullptr, HelpLetter});
@@ -123,6 +140,33 @@ std::vector<std::string> ParseOptions(const Subcommand& sub, int argc, char** ar
     on(c, optarg);
   }
   return std::vector<std::string>(argv + optind, argv + argc);
+}
+
+enum BackupLetter { NoBackupLetter = 'n', BackupControlLetter = 300, KeepBackupsLetter };
+
+std::vector<Option> BackupOptions() {
+  return {{"backup", BackupControlLetter, false, true},
+          {"no-backup", NoBackupLetter, false},
+          {"keep-backups", KeepBackupsLetter, true}};
+}
+
+bool TakeBackupOption(int letter, const char* value) {
+  switch (letter) {
+    case NoBackupLetter:
+      storage::SetBackups(false);
+      return true;
+    case BackupControlLetter:
+      if (const std::string error = storage::UseBackupOption(value); !error.empty()) throw UsageError(error);
+      return true;
+    case KeepBackupsLetter: {
+      const long long n = WholeNumber(value, "--keep-backups");
+      if (n < 0 || n > 1000) throw UsageError("--keep-backups must be 0..1000");
+      storage::SetBackupLimit(static_cast<int>(n));
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 long long WholeNumber(std::string_view text, const char* what) {

@@ -28,13 +28,28 @@ struct Subcommand {
   const char* summary;   // one line for zarn --help
   const char* help;      // the rest of NAME --help: description and options
   int (*run)(const Subcommand&, int argc, char** argv);
+  bool backupOptions = false;  // takes BackupOptions(), listed after `help`
 };
 
 struct Option {
   const char* name;
   int letter;  // the short option, or a value above 255 for a long one only
   bool argument;
+  bool optionalArgument = false;  // a long option's argument, given as --name=VALUE or not at all
 };
+
+// The backup options that zarn set and zarn restore share: --backup[=CONTROL],
+// --no-backup and --keep-backups=N, applied to the storage module as they
+// come; UsageError for a bad value.
+std::vector<Option> BackupOptions();
+// Applies the option `letter` of BackupOptions(); false for another option.
+bool TakeBackupOption(int letter, const char* value);
+inline constexpr const char* BackupOptionsHelp =
+    "      --backup[=CONTROL] back up as CONTROL says: none/off, simple/never,\n"
+    "                         numbered/t, existing/nil (alone: $VERSION_CONTROL,\n"
+    "                         else existing)\n"
+    "  -n, --no-backup        keep no backup (as --backup=none)\n"
+    "      --keep-backups=N   keep N numbered copies by default (default 10)\n";
 
 // Parses the options of `sub` (argv[0] is the subcommand's name), calling
 // `on` with each option's letter and argument, and returns the operands.
@@ -63,5 +78,6 @@ int FindCommand(const Subcommand&, int argc, char** argv);
 int CheckCommand(const Subcommand&, int argc, char** argv);
 int DumpCommand(const Subcommand&, int argc, char** argv);
 int SetCommand(const Subcommand&, int argc, char** argv);
+int RestoreCommand(const Subcommand&, int argc, char** argv);
 
 }  // namespace zarn

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarn check, zarn dump and zarn set: a game's definition and save files
-// through the editor's own loader, codec and value rules.
+// zarn check, zarn dump, zarn set and zarn restore: a game's definition and
+// save files through the editor's own loader, codec and value rules.
 #include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "editor/model/codec.h"
 #include "editor/model/globals.h"
 #include "editor/model/value_rules.h"
+#include "storage/backups.h"
 #include "storage/game_folder.h"
 #include "tools/cfgmake/johab.h"
 #include "tools/zarn/check.h"
@@ -176,6 +178,16 @@ void SetValue(int entry, const std::string& value) {
   }
 }
 
+// A time in nanoseconds since 1970 as local "YYYY-MM-DD HH:MM:SS".
+std::string LocalTime(std::int64_t ns) {
+  const std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
 }  // namespace
 
 int CheckCommand(const Subcommand& sub, int argc, char** argv) {
@@ -214,8 +226,7 @@ int DumpCommand(const Subcommand& sub, int argc, char** argv) {
 }
 
 int SetCommand(const Subcommand& sub, int argc, char** argv) {
-  const auto operands =
-      ParseOptions(sub, argc, argv, {{"no-backup", 'n', false}}, [&](int, const char*) { storage::SetBackups(false); });
+  const auto operands = ParseOptions(sub, argc, argv, BackupOptions(), TakeBackupOption);
   const GameAndSlot where = SplitGameAndSlot(operands, true);
   if (where.rest.empty()) throw UsageError("give at least one ENTRY=VALUE");
   LoadGame(where.game);
@@ -239,7 +250,45 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
   }
   for (const std::string& change : changes) std::printf("%s\n", change.c_str());
   std::printf("# saved %s%s\n", Readable(SaveName(where.slot)).c_str(),
-              storage::BackupsOn() ? " (the file as it was is kept as .bak beside it)" : "");
+              storage::BackupsOn() ? " (backups beside it: zarn restore SLOT --list)" : "");
+  return StatusDone;
+}
+
+int RestoreCommand(const Subcommand& sub, int argc, char** argv) {
+  bool list = false;
+  std::optional<long long> from;
+  std::vector<Option> options = BackupOptions();
+  options.push_back({"list", 'l', false});
+  options.push_back({"from", 'f', true});
+  const auto operands = ParseOptions(sub, argc, argv, options, [&](int letter, const char* value) {
+    if (letter == 'l') list = true;
+    if (letter == 'f') from = WholeNumber(value, "--from");
+    if (letter != 'l' && letter != 'f') TakeBackupOption(letter, value);
+  });
+  const GameAndSlot where = SplitGameAndSlot(operands, false);
+  if (!where.rest.empty()) throw UsageError("too many operands: give [GAME] SLOT");
+  LoadGame(where.game);
+  const std::string& name = SaveName(where.slot);
+  if (name.empty()) throw std::runtime_error("slot " + std::to_string(where.slot) + " names no save file");
+  try {
+    const std::vector<storage::Backup> backups = storage::ListBackups(name);
+    if (list) {
+      for (std::size_t k = 0; k < backups.size(); ++k) {
+        std::printf("%zu  %s  %s\n", k + 1, LocalTime(backups[k].modifiedNs).c_str(), backups[k].leaf.c_str());
+      }
+      return StatusDone;
+    }
+    if (backups.empty()) throw std::runtime_error(Readable(name) + " has no backup to put back");
+    if (from && (*from < 1 || *from > static_cast<long long>(backups.size()))) {
+      throw UsageError("--from must be 1.." + std::to_string(backups.size()) +
+                       ", the numbers of 'zarn restore --list'");
+    }
+    const storage::Backup& chosen = backups[from ? static_cast<std::size_t>(*from - 1) : 0];
+    storage::RestoreBackup(name, chosen.leaf);
+    std::printf("# restored %s from %s\n", Readable(name).c_str(), chosen.leaf.c_str());
+  } catch (const core::RuntimeFailure& failure) {
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
+  }
   return StatusDone;
 }
 

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "storage/backups.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/runtime.h"
+#include "storage/located.h"
+
+namespace storage {
+namespace {
+
+enum class BackupControl { Default, None, Simple, Numbered, Existing };
+
+constexpr std::string_view BackupControlWords = "none, off, simple, never, numbered, t, existing, nil";
+
+BackupControl control = BackupControl::Default;
+int limit = DefaultBackupLimit;
+
+// The files backed up in this run, by their key.
+std::set<std::string>& BackedUp() {
+  static std::set<std::string> files;
+  return files;
+}
+
+std::string OriginalName(const std::string& leaf) { return leaf + ".bak"; }
+std::string SimpleName(const std::string& leaf) { return leaf + "~"; }
+std::string NumberedName(const std::string& leaf, int n) { return leaf + ".~" + std::to_string(n) + "~"; }
+
+// The number N of a name LEAF.~N~, or 0.
+int NumberOf(std::string_view name, const std::string& leaf) {
+  if (!name.starts_with(leaf + ".~") || !name.ends_with('~')) return 0;
+  const std::string_view digits = name.substr(leaf.size() + 2, name.size() - leaf.size() - 3);
+  int n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return error == std::errc() && end == digits.data() + digits.size() && n > 0 && digits[0] != '0' ? n : 0;
+}
+
+// The names in the folder that belong to backups of `leaf`.
+std::vector<std::string> BackupNames(int dir, const std::string& leaf) {
+  std::vector<std::string> names;
+  const int readable = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return names;
+  DIR* listing = ::fdopendir(readable);
+  if (listing == nullptr) {
+    ::close(readable);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == OriginalName(leaf) || name == SimpleName(leaf) || NumberOf(name, leaf) > 0) names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+// The numbers of the numbered copies, lowest first.
+std::vector<int> Numbers(const std::vector<std::string>& names, const std::string& leaf) {
+  std::vector<int> numbers;
+  for (const std::string& name : names)
+    if (const int n = NumberOf(name, leaf)) numbers.push_back(n);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+bool Exists(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Makes `name` a copy of the file and gives it the file's times.
+bool Copy(const Located& where, const std::string& name, const std::function<bool(const std::string&)>& copy) {
+  if (!copy(name)) return false;
+  const std::array<timespec, 2> times{where.st.st_atim, where.st.st_mtim};
+  ::utimensat(where.dir.get(), name.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
+  return true;
+}
+
+// The next numbered copy; with a limit, the oldest beyond it go.
+bool CopyNumbered(const Located& where, const std::vector<int>& numbers, int keep,
+                  const std::function<bool(const std::string&)>& copy) {
+  if (keep == 0) return true;
+  if (!Copy(where, NumberedName(where.leaf, numbers.empty() ? 1 : numbers.back() + 1), copy)) return false;
+  const std::size_t kept = static_cast<std::size_t>(std::max(keep - 1, 0));
+  if (keep > 0 && numbers.size() > kept) {
+    for (std::size_t k = 0; k < numbers.size() - kept; ++k)
+      ::unlinkat(where.dir.get(), NumberedName(where.leaf, numbers[k]).c_str(), 0);
+  }
+  return true;
+}
+
+// The policy a word names, or a prefix of it that names no other.
+std::optional<BackupControl> ParseBackupControl(std::string_view word) {
+  static constexpr std::pair<std::string_view, BackupControl> words[] = {
+      {"none", BackupControl::None},         {"off", BackupControl::None},          {"simple", BackupControl::Simple},
+      {"never", BackupControl::Simple},      {"numbered", BackupControl::Numbered}, {"t", BackupControl::Numbered},
+      {"existing", BackupControl::Existing}, {"nil", BackupControl::Existing}};
+  std::optional<BackupControl> found;
+  for (const auto& [name, named] : words) {
+    if (name == word) return named;
+    if (word.empty() || !name.starts_with(word)) continue;
+    if (found && *found != named) return std::nullopt;  // a prefix of two policies
+    found = named;
+  }
+  return found;
+}
+
+// The policy VERSION_CONTROL names, Existing when it is unset or empty.
+std::optional<BackupControl> BackupControlFromEnvironment(std::string* error) {
+  const char* variable = std::getenv("VERSION_CONTROL");
+  if (variable == nullptr || *variable == '\0') return BackupControl::Existing;
+  const std::optional<BackupControl> named = ParseBackupControl(variable);
+  if (!named && error != nullptr) {
+    *error = "invalid VERSION_CONTROL '" + std::string(variable) + "' (valid: " + std::string(BackupControlWords) + ")";
+  }
+  return named;
+}
+
+}  // namespace
+
+std::string UseBackupOption(const char* value) {
+  std::string error;
+  const std::optional<BackupControl> chosen =
+      value == nullptr ? BackupControlFromEnvironment(&error) : ParseBackupControl(value);
+  if (!chosen && error.empty()) {
+    error = "invalid backup type '" + std::string(value) + "' (valid: " + std::string(BackupControlWords) + ")";
+  }
+  if (chosen) control = *chosen;
+  return error;
+}
+
+void SetBackups(bool on) { control = on ? BackupControl::Default : BackupControl::None; }
+bool BackupsOn() { return control != BackupControl::None; }
+void SetBackupLimit(int copies) { limit = std::max(copies, 0); }
+
+bool KeepBackups(const Located& where, const std::function<bool(const std::string&)>& copy) {
+  if (control == BackupControl::None || !BackedUp().insert(where.key).second) return true;
+  const int dir = where.dir.get();
+  // The first backup is the original, which nothing replaces afterwards.
+  if (!Exists(dir, OriginalName(where.leaf))) return Copy(where, OriginalName(where.leaf), copy);
+  const std::vector<int> numbers = Numbers(BackupNames(dir, where.leaf), where.leaf);
+  switch (control) {
+    case BackupControl::Default:
+      return CopyNumbered(where, numbers, limit, copy);
+    case BackupControl::Numbered:
+      return CopyNumbered(where, numbers, -1, copy);
+    case BackupControl::Existing:
+      if (!numbers.empty()) return CopyNumbered(where, numbers, -1, copy);
+      return Copy(where, SimpleName(where.leaf), copy);
+    case BackupControl::Simple:
+      return Copy(where, SimpleName(where.leaf), copy);
+    case BackupControl::None:
+      break;
+  }
+  return true;
+}
+
+std::vector<Backup> ListBackups(const std::string& name) {
+  Located where;
+  const Lookup found = Locate(name, where);
+  if (found.found != Found::Yes) core::Fail(core::FileNotFound, name + ": " + found.reason);
+  std::vector<Backup> backups;
+  for (const std::string& leaf : BackupNames(where.dir.get(), where.leaf)) {
+    struct stat st {};
+    if (::fstatat(where.dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    backups.push_back({leaf, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+  }
+  const std::string original = OriginalName(where.leaf);
+  std::sort(backups.begin(), backups.end(), [&](const Backup& a, const Backup& b) {
+    return std::tuple(a.leaf != original, a.modifiedNs, NumberOf(a.leaf, where.leaf)) <
+           std::tuple(b.leaf != original, b.modifiedNs, NumberOf(b.leaf, where.leaf));
+  });
+  return backups;
+}
+
+}  // namespace storage
