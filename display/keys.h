@@ -17,7 +17,12 @@ inline const std::string Home{"\0\x47", 2};
 inline const std::string End{"\0\x4F", 2};
 inline const std::string Insert{"\0\x52", 2};
 inline const std::string Delete{"\0\x53", 2};
+inline const std::string PageUp{"\0\x49", 2};
+inline const std::string PageDown{"\0\x51", 2};
 inline const std::string F1{"\0\x3B", 2};
+// Ctrl with a letter: the letter's place in the alphabet.
+inline const std::string CtrlY = "\x19";
+inline const std::string CtrlZ = "\x1a";
 inline const std::string AltB{"\0\x30", 2};
 // Starts a two-key input of a two-byte code: this byte and the next key.
 inline constexpr unsigned char SymbolKey = 0xD4;

@@ -10,6 +10,7 @@ namespace display {
 namespace {
 
 constexpr std::uint8_t LeftShift = 0x02;
+constexpr std::uint8_t Ctrl = 0x04;
 constexpr std::uint8_t Alt = 0x08;
 
 std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
@@ -30,6 +31,10 @@ const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
         {"Right", {Extended(77), 0}},
         {"Home", {Extended(71), 0}},
         {"End", {Extended(79), 0}},
+        {"PageUp", {Extended(73), 0}},
+        {"PageDown", {Extended(81), 0}},
+        {"Ctrl+Y", {"\x19", Ctrl}},
+        {"Ctrl+Z", {"\x1a", Ctrl}},
         {"Insert", {Extended(82), 0}},
         {"Delete", {Extended(83), 0}},
         {"Alt+B", {Extended(48), Alt}},

@@ -15,6 +15,7 @@
 #include "editor/model/globals.h"
 #include "editor/save_question.h"
 #include "editor/value_dialog.h"
+#include "editor/value_history.h"
 #include "editor/window_title.h"
 #include "hantext/characters.h"
 #include "hantext/text.h"
@@ -242,9 +243,29 @@ void DrawBrowser(int slot) {
 // changed since it was read; true when the values are in the file.
 bool SaveValues(int slot) {
   const bool saved = WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true));
-  if (saved) RememberSavedValues();
+  if (saved) {
+    RememberSavedValues();
+    ForgetValueChanges();
+  }
   ShowWindowTitle(slot);
   return saved;
+}
+
+// After Ctrl+Z or Ctrl+Y changed `entry` (0: nothing to change, a beep):
+// the cursor goes to it, scrolling the list only as far as needed, and the
+// list and detail are drawn as after an edit.
+void ShowChangedEntry(int entry, int slot) {
+  if (entry == 0) {
+    display::Beep();
+    return;
+  }
+  CurrentEntry = static_cast<std::int16_t>(entry);
+  if (CurrentEntry < ListTop) ListTop = CurrentEntry;
+  if (CurrentEntry > ListTop + ListRows - 1) ListTop = static_cast<std::int16_t>(CurrentEntry - (ListRows - 1));
+  ListBottom = static_cast<std::int16_t>(ListTop + ListRows - 1);
+  DrawListRows();
+  DrawDetail(slot);
+  ShowWindowTitle(slot);
 }
 
 // The window's close request: with values not saved it asks first, and
@@ -281,6 +302,7 @@ void BrowseEntries(int slot) {
   ListBottom = ListRows;
   DrawBrowser(slot);
   RememberSavedValues();
+  ForgetValueChanges();
   ShowWindowTitle(slot);
 
   for (;;) {
@@ -300,9 +322,15 @@ void BrowseEntries(int slot) {
       ShowHelp();
       DrawBrowser(slot);
     } else if (key == keys::Enter && EntryKind(CurrentEntry) != KindReference) {
+      BeginValueChange(CurrentEntry);
       EditValue(CurrentEntry);
+      EndValueChange();
       DrawDetail(slot);
       ShowWindowTitle(slot);
+    } else if (key == keys::CtrlZ) {
+      ShowChangedEntry(UndoValueChange(), slot);
+    } else if (key == keys::CtrlY) {
+      ShowChangedEntry(RedoValueChange(), slot);
     } else {
       continue;
     }

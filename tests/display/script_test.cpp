@@ -16,7 +16,7 @@ namespace {
 std::string Describe(const ScriptStep& s) {
   switch (s.kind) {
     case ScriptStep::Kind::Key:
-      return "key:" + s.key.code.str() + "/" + std::to_string(s.key.shift);
+      return "key:" + s.key.code.str() + "/" + std::to_string(s.key.shift) + (s.key.closeRequest ? "/close" : "");
     case ScriptStep::Kind::Wait:
       return "wait:" + std::to_string(s.polls);
     case ScriptStep::Kind::Shot:
@@ -45,6 +45,8 @@ TEST(ParseScript, EveryTokenKind) {
        {Ext(72), Ext(80), Ext(75), Ext(77), Ext(71), Ext(79), Ext(82), Ext(83)}},
       {"F1 F2 F9 F10 F11 F12", {Ext(59), Ext(60), Ext(67), Ext(68), Ext(133), Ext(134)}},
       {"Alt+B Shift+Space Alt+Space", {Ext(48, 0x08), Key(" ", 0x02), Key(" ", 0x08)}},
+      {"PageUp PageDown Ctrl+Z Ctrl+Y", {Ext(73), Ext(81), Key("\x1a", 0x04), Key("\x19", 0x04)}},
+      {"close Esc", {Key("\x1b") + "/close", Key("\x1b")}},
       {"byte:0 byte:212 byte:255", {Key(std::string(1, '\0')), Key("\xD4"), Key("\xFF")}},
       {"ext:0 ext:59", {Ext(0), Ext(59)}},
       {"wait:0 wait:200", {"wait:0", "wait:200"}},
