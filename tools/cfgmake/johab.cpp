@@ -8,7 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "hantext/characters.h"
+#include "core/characters.h"
 
 namespace cfgmake {
 namespace {
@@ -106,9 +106,9 @@ std::string ToJohab(std::string_view utf8) {
 std::string FromJohab(std::string_view johab) {
   static Converter fromJohab("UTF-8", "JOHAB");
   std::string out;
-  for (std::size_t pos = 0; pos < johab.size(); pos += hantext::CharacterLength(johab, pos)) {
+  for (std::size_t pos = 0; pos < johab.size(); pos += core::CharacterLength(johab, pos)) {
     const char c = johab[pos];
-    if (!hantext::IsLeadByte(c)) {
+    if (!core::IsLeadByte(c)) {
       out.push_back(c);
     } else if (pos + 1 == johab.size()) {
       Reject("Johab lead byte 0x" + Hex(static_cast<unsigned char>(c), 2) + " at the end of the text", pos);
