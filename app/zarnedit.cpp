@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/start.h"
+#include "core/standard_output.h"
 #include "core/version.h"
 #include "display/display.h"
 #include "display/sdl_backend.h"
@@ -147,9 +148,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
   return -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarnedit")) return 0;
   CommandLine line;
   if (const int status = Parse(argc, argv, line); status >= 0) return status;
@@ -162,7 +161,7 @@ int main(int argc, char** argv) {
   display::SetWindowOptions(line.window);
   display::SetWindowIconPng(std::span(app::WindowIconPng, app::WindowIconPng_size));
   if (line.game) {
-    if (const std::string error = app::UseGameArgument(*line.game); !error.empty()) {
+    if (const std::string error = storage::UseGameArgument(*line.game); !error.empty()) {
       std::fprintf(stderr, "zarnedit: %s\n", error.c_str());
       if (fromDesktop) editor::ShowTextScreenOnGraphics("", {error});
       return app::UsageError;
@@ -170,3 +169,8 @@ int main(int argc, char** argv) {
   }
   return editor::RunProgram(app::StartFor(fromDesktop, line.game.has_value()));
 }
+
+}  // namespace
+
+// Whatever the run wrote on standard output must have arrived.
+int main(int argc, char** argv) { return core::EndWithOutputChecked("zarnedit", Start(argc, argv)); }

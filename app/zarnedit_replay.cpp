@@ -16,12 +16,14 @@
 #include <string>
 
 #include "app/start.h"
+#include "core/standard_output.h"
 #include "core/version.h"
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/screenshot.h"
 #include "display/script.h"
 #include "editor/program.h"
+#include "storage/game_folder.h"
 
 namespace {
 
@@ -119,9 +121,7 @@ void TakeShot(const Options& options, const std::string& name) {
   if (options.raw) display::WriteScreenshotRaw(base + ".raw");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarnedit-replay")) return 0;
   Options options;
   if (const int status = ParseOptions(argc, argv, options); status >= 0) return status;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                                      [&options](const std::string& name) { TakeShot(options, name); });
     display::UseBackend(&backend);
     if (options.game) {
-      if (const std::string error = app::UseGameArgument(*options.game); !error.empty()) {
+      if (const std::string error = storage::UseGameArgument(*options.game); !error.empty()) {
         std::fprintf(stderr, "zarnedit-replay: %s\n", error.c_str());
         return app::UsageError;
       }
@@ -146,3 +146,8 @@ int main(int argc, char** argv) {
     return app::UsageError;
   }
 }
+
+}  // namespace
+
+// Whatever the run wrote on standard output must have arrived.
+int main(int argc, char** argv) { return core::EndWithOutputChecked("zarnedit-replay", Start(argc, argv)); }

@@ -36,10 +36,12 @@ struct Outcome {
   std::string out;
 };
 
-// Runs PATH with ARGUMENTS, standard error joined to the output.
-Outcome RunProgram(const std::string& path, const std::string& arguments) {
+// Runs PATH with ARGUMENTS, standard error joined to the output (or read
+// alone with the output sent to `output`).
+Outcome RunProgram(const std::string& path, const std::string& arguments, const std::string& output = "") {
   Outcome run;
-  const std::string command = "'" + path + "' " + arguments + " 2>&1 </dev/null";
+  const std::string command =
+      "'" + path + "' " + arguments + " 2>&1 " + (output.empty() ? "" : ">" + output) + " </dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   std::array<char, 4096> buffer{};
@@ -73,6 +75,24 @@ TEST(VersionTest, EveryProgramPrintsItsVersionAndExitsZero) {
   }
   for (const char* expected : {"zarnedit-replay", "zarn-fontgen", "zarn"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  }
+}
+
+// What a program prints must arrive: with standard output on a full disk
+// every program says so and ends with status 1.
+TEST(VersionTest, EveryProgramFailsWhenItsOutputIsLost) {
+  std::vector<std::pair<std::string, std::string>> runs;
+  for (const Program& program : kPrograms) {
+    runs.emplace_back(program.path, "--version");
+    const std::string name = program.name;
+    if (name == "zarnedit" || name == "zarn") runs.emplace_back(program.path, "--help");
+  }
+  for (const auto& [path, arguments] : runs) {
+    SCOPED_TRACE(path + " " + arguments);
+    const Outcome run = RunProgram(path, arguments, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(": cannot write to standard output: No space left on device\n"), std::string::npos)
+        << run.out;
   }
 }
 

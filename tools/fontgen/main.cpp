@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/standard_output.h"
 #include "core/version.h"
 #include "hantext/glyph.h"
 #include "tools/fontgen/counts.h"
@@ -75,9 +76,7 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarn-fontgen")) return 0;
   std::string unifont = kDefaultUnifont;
   std::string counts = ZARN_SYLLABLE_COUNTS;
@@ -125,3 +124,8 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+// Whatever the run wrote on standard output must have arrived.
+int main(int argc, char** argv) { return core::EndWithOutputChecked("zarn-fontgen", Start(argc, argv)); }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/standard_output.h"
 #include "core/version.h"
 #include "tools/icongen/icon.h"
 
@@ -48,9 +49,7 @@ bool WriteTheme(const std::string& dir, int count, char** sizes) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarn-icongen")) return 0;
   try {
     if (argc >= 3 && argv[1][0] != '-') {
@@ -66,3 +65,8 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+// Whatever the run wrote on standard output must have arrived.
+int main(int argc, char** argv) { return core::EndWithOutputChecked("zarn-icongen", Start(argc, argv)); }
