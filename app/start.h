@@ -11,11 +11,6 @@ namespace app {
 // The exit status of a wrong command line.
 inline constexpr int UsageError = 64;
 
-// Makes GAME the game folder: a folder, or the definition file in one (a
-// file named ZARN.CFG in any case). Returns "" or the one-line reason why
-// it cannot be, naming GAME.
-std::string UseGameArgument(const std::string& game);
-
 // The folder the folder chooser starts in: the user's home folder.
 std::string HomeFolder();
 

@@ -14,6 +14,7 @@
 #include "hantext/text.h"
 #include "hantext/utf8.h"
 #include "storage/folder_list.h"
+#include "storage/game_folder.h"
 #include "widgets/panels.h"
 
 namespace editor {
@@ -49,7 +50,7 @@ Shown Read(const std::string& path) {
   const storage::FolderListing listing = storage::ListFolder(path);
   shown.error = listing.error;
   for (const auto& e : listing.entries) {
-    if (!e.folder && IsDefinitionName(e.name)) shown.entries.push_back({e.name, false});
+    if (!e.folder && storage::IsDefinitionName(e.name)) shown.entries.push_back({e.name, false});
   }
   for (const auto& e : listing.entries) {
     if (e.folder && e.name[0] != '.') shown.entries.push_back({e.name, true});

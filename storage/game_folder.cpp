@@ -304,12 +304,18 @@ std::string UseGameFolder(const std::string& path) {
   }
   std::string folder = path;
   std::string definition = DefinitionName;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string last = path.substr(slash == std::string::npos ? 0 : slash + 1);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0) {
+    // The definition named in another case than on disk is looked up in
+    // its folder as DOS names are.
+    if (errno != ENOENT || !IsDefinitionName(last)) return path + ": " + std::strerror(errno);
+    st.st_mode = S_IFREG;
+  }
   if (S_ISREG(st.st_mode)) {
-    const std::size_t slash = path.find_last_of('/');
     folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    definition = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    definition = last;
   } else if (!S_ISDIR(st.st_mode)) {
     return path + ": neither a folder nor a file";
   }
@@ -323,6 +329,27 @@ std::string UseGameFolder(const std::string& path) {
   chosen.definition = definition;
   chosen.fd = std::move(fd);
   return "";
+}
+
+std::string UseGameArgument(const std::string& game) {
+  if (game.empty()) return "the game folder is named by an empty argument";
+  const std::size_t slash = game.find_last_of('/');
+  struct stat st {};
+  if (::stat(game.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      !IsDefinitionName(slash == std::string::npos ? game : game.substr(slash + 1))) {
+    return game + ": not a game folder or its " + DefinitionName;
+  }
+  return UseGameFolder(game);
+}
+
+bool IsDefinitionName(std::string_view name) {
+  const std::string_view want = DefinitionName;
+  if (name.size() != want.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+    if (c != want[i]) return false;
+  }
+  return true;
 }
 
 const std::string& GameFolderName() { return Folder().name; }

@@ -10,6 +10,7 @@
 // O_NOFOLLOW, so a name swapped for a symlink meanwhile is not followed.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace storage {
 
@@ -19,11 +20,22 @@ inline constexpr const char* DefinitionName = "ZARN.CFG";
 inline constexpr std::int64_t DefinitionSizeLimit = 4 * 1024 * 1024;
 
 // Chooses the game folder from `path`: a folder, or a file in one, which is
-// then read as the definition file in place of ZARN.CFG. An empty path goes
-// back to the default: the current folder, whichever it is at each lookup.
-// Returns an empty string on success; otherwise the reason in English (for
-// standard error), and the previous choice stays.
+// then read as the definition file in place of ZARN.CFG. A path that ends in
+// a definition name (IsDefinitionName) that is not there as spelt names its
+// folder's definition, looked up in any case. An empty path goes back to the
+// default: the current folder, whichever it is at each lookup. Returns an
+// empty string on success; otherwise the reason in English (for standard
+// error), and the previous choice stays.
 std::string UseGameFolder(const std::string& path);
+
+// The GAME of a command line (zarnedit, zarn): as UseGameFolder, but a file
+// must be named as a definition, for any other file would be read as one and
+// fail in ways that point nowhere near the mistake; an empty GAME is refused.
+std::string UseGameArgument(const std::string& game);
+
+// Whether a file name is that of a definition file: ZARN.CFG in any mix of
+// upper and lower case, as DOS names match.
+bool IsDefinitionName(std::string_view name);
 
 // The game folder as it was given ("." by default), for messages.
 const std::string& GameFolderName();

@@ -19,12 +19,42 @@ namespace {
   core::Fail(FailureCodeForErrno(error), name + ": cannot " + doing + ": " + std::strerror(error));
 }
 
+// The file a name stands for: the name itself, or for a symlink the file it
+// points to at the end of its chain (which need not exist yet), so that
+// replacing it keeps the link.
+std::string FollowLinks(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) FailWrite(name, "follow the link", errno);
+    target.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  FailWrite(name, "follow the link", ELOOP);
+}
+
+// What a file that is there but not a regular one is, for the refusal.
+const char* NodeKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a socket";
+}
+
 // Removes the new file unless it has replaced the old one.
 class NewFile {
  public:
-  explicit NewFile(const std::string& name) : path_(name + ".new-" + std::to_string(::getpid())) {
+  // The new file takes the permission bits of the file it replaces, when
+  // there is one (`old`), and otherwise 0666 less the umask.
+  NewFile(const std::string& name, const std::string& path, const struct stat* old)
+      : path_(path + ".new-" + std::to_string(::getpid())) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) FailWrite(name, "write", errno);
+    if (old != nullptr && ::fchmod(fd_, old->st_mode & 07777) != 0) FailWrite(name, "write", errno);
   }
   ~NewFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -51,13 +81,13 @@ class NewFile {
     if (::fsync(fd_) != 0) FailWrite(name, "write", errno);
   }
 
-  void Replace(const std::string& name) {
+  void Replace(const std::string& name, const std::string& path) {
     if (::close(fd_) != 0) {
       fd_ = -1;
       FailWrite(name, "write", errno);
     }
     fd_ = -1;
-    if (::rename(path_.c_str(), name.c_str()) != 0) FailWrite(name, "replace", errno);
+    if (::rename(path_.c_str(), path.c_str()) != 0) FailWrite(name, "replace", errno);
     kept_ = true;
   }
 
@@ -70,9 +100,15 @@ class NewFile {
 }  // namespace
 
 void WriteWholeFile(const std::string& name, std::string_view bytes) {
-  NewFile file(name);
+  const std::string path = FollowLinks(name);
+  struct stat st {};
+  const bool there = ::stat(path.c_str(), &st) == 0;
+  if (there && !S_ISREG(st.st_mode)) {
+    core::Fail(core::BadArgument, name + ": " + NodeKind(st.st_mode) + ", not a regular file: nothing is written");
+  }
+  NewFile file(name, path, there ? &st : nullptr);
   file.Write(name, bytes);
-  file.Replace(name);
+  file.Replace(name, path);
 }
 
 }  // namespace storage

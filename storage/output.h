@@ -8,8 +8,11 @@
 
 namespace storage {
 
-// Failure 61 when the disk is full or the file-size limit is reached, 70
-// when the folder may not be written; the message names the file.
+// A symlink is followed to the file it points to, which is replaced and the
+// link kept; a file that is replaced keeps its permission bits. A name that
+// stands for a folder, FIFO, device or socket is refused (BadArgument) and
+// left alone. Failure 61 when the disk is full or the file-size limit is
+// reached, 70 when the folder may not be written; the message names the file.
 void WriteWholeFile(const std::string& name, std::string_view bytes);
 
 }  // namespace storage

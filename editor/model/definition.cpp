@@ -216,16 +216,6 @@ void FillLongMaxDigits() {
 
 }  // namespace
 
-bool IsDefinitionName(std::string_view name) {
-  const std::string_view want = DefinitionFileName;
-  if (name.size() != want.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
-    if (c != want[i]) return false;
-  }
-  return true;
-}
-
 bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
 std::string LoadDefinitionTables(std::vector<LineField>* fields) {

@@ -3,12 +3,13 @@
 // The definition file ZARN.CFG: what can be edited in the save files of one
 // game. Read once at start-up, never written.
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "storage/game_folder.h"
 
 namespace editor {
 
-inline constexpr const char* DefinitionFileName = "ZARN.CFG";
+inline constexpr const char* DefinitionFileName = storage::DefinitionName;
 
 // One line field of the definition as read: the line it starts on (from 1)
 // and its whole text, before any cut to a fixed width.
@@ -25,9 +26,6 @@ struct LineField {
 // help lines, then for each of the 256 items its name and four description
 // lines. Returns the definition's bytes.
 std::string LoadDefinitionTables(std::vector<LineField>* fields = nullptr);
-// Whether a file name is that of a definition file: ZARN.CFG in any mix of
-// upper and lower case, as DOS names match.
-bool IsDefinitionName(std::string_view name);
 
 // True unless `name` is an existing regular file.
 bool FileMissing(const std::string& name);

@@ -89,6 +89,8 @@ TEST_F(CommandLine, EveryOptionAndGameArgument) {
       {"'" + d + "/game/ZARN.CFG'", 1, "", NoWindow},
       {"'" + d + "/lower'", 1, "", NoWindow},
       {"'" + d + "/lower/zarn.cfg'", 1, "", NoWindow},
+      {"'" + d + "/game/zarn.cfg'", 1, "", NoWindow},
+      {"'" + d + "/lower/Zarn.Cfg'", 1, "", NoWindow},
       {"'" + d + "/my games/달무리 1'", 1, "", NoWindow},
       {"'../my games/달무리 1/ZARN.CFG' --scale 2", 1, "", NoWindow},
       // A folder without a definition: the text screen says so, and standard

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,16 +42,18 @@ class ZarnCommand : public ::testing::Test {
   }
 
   // Runs zarn with `args` in the scratch folder; `fileLimit` bytes, when
-  // given, is the child's file-size limit.
-  Outcome Run(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY) {
+  // given, is the child's file-size limit; `asNobody` runs it as the user
+  // nobody when the tests run as root, who may write anywhere.
+  Outcome Run(const std::vector<std::string>& args, rlim_t fileLimit = RLIM_INFINITY, bool asNobody = false) {
     const fs::path out = dir_ / ".out", err = dir_ / ".err";
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(o, 1);
       ::dup2(e, 2);
+      if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       const rlimit limit{fileLimit, fileLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       std::vector<char*> argv{const_cast<char*>(ZARN_TOOL)};
@@ -94,6 +97,8 @@ TEST_F(ZarnCommand, EverySubcommandHasHelpAndWrongUsageIsStatus64) {
       {{"find", "--changed", "a"}, "zarn find: option '--changed' needs two save files"},
       {{"find", "a=4294967296"}, "zarn find: the value 4294967296 does not fit 4 bytes"},
       {{"find", "a=1", "--max", "x"}, "zarn find: the maximum 'x' is not a whole number"},
+      {{"find", "a=1", "--max", "0"}, "zarn find: the maximum must be 1 or more"},
+      {{"find", "a=0x100000000"}, "zarn find: the value 0x100000000 does not fit 4 bytes"},
   };
   for (const auto& u : usage) {
     const Outcome o = Run(u.args);
@@ -181,6 +186,102 @@ TEST_F(ZarnCommand, FindPrintsReadyEntryLinesCapsTheListAndSaysWhenNothingMatche
   EXPECT_EQ(none.out.substr(0, none.out.find('\n')), "# 0 candidates in 2000 bytes");
   const Outcome text = Run({"find", "--string", "한별", "A.SAV"});
   EXPECT_EQ(text.status, 1);
+}
+
+// -o writes a regular file, or the file a symlink points to (the link
+// stays); a FIFO or a device is refused by name and left as it was, a
+// folder that may not be written fails, and "-o -" is standard output.
+TEST_F(ZarnCommand, OutputGoesOnlyToRegularFilesOrALinksTarget) {
+  Spit(dir_ / "game.zarn", "title: t\n");
+  ASSERT_EQ(Run({"make", "game.zarn", "-o", "want.cfg"}).status, 0);
+  const std::string definition = Slurp(dir_ / "want.cfg");
+
+  fs::create_directory(dir_ / "shared");
+  Spit(dir_ / "shared/ZARN.CFG", "old");
+  ::chmod((dir_ / "shared/ZARN.CFG").c_str(), 0640);
+  fs::create_symlink("shared/ZARN.CFG", dir_ / "ZARN.CFG");
+  fs::create_symlink("nothing-yet.cfg", dir_ / "dangling.cfg");
+  const Outcome linked = Run({"make", "game.zarn", "-o", "ZARN.CFG"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "ZARN.CFG"));
+  EXPECT_EQ(Slurp(dir_ / "shared/ZARN.CFG"), definition);
+  EXPECT_EQ(fs::status(dir_ / "shared/ZARN.CFG").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(Run({"make", "game.zarn", "-o", "dangling.cfg"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.cfg"));
+  EXPECT_EQ(Slurp(dir_ / "nothing-yet.cfg"), definition);
+
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  struct Refusal {
+    std::string output, kind;
+  };
+  std::vector<Refusal> refusals = {{"pipe", "a FIFO"}, {"shared", "a folder"}};
+  if (root) refusals.push_back({"null", "a device"});
+  if (fs::exists("/dev/full")) refusals.push_back({"/dev/full", "a device"});
+  for (const Refusal& r : refusals) {
+    const Outcome o = Run({"make", "game.zarn", "-o", r.output});
+    EXPECT_EQ(o.status, 1) << r.output;
+    EXPECT_EQ(o.err, "zarn make: " + r.output + ": " + r.kind + ", not a regular file: nothing is written\n");
+  }
+  EXPECT_EQ(fs::status(dir_ / "pipe").type(), fs::file_type::fifo);
+  if (root) {
+    EXPECT_EQ(fs::status(dir_ / "null").type(), fs::file_type::character);
+  }
+
+  const Outcome out = Run({"make", "game.zarn", "-o", "-"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, definition);
+
+  fs::create_directory(dir_ / "locked");
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod((dir_ / "locked").c_str(), 0555);
+  const Outcome locked = Run({"make", "game.zarn", "-o", "locked/ZARN.CFG"}, RLIM_INFINITY, true);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "zarn make: locked/ZARN.CFG: cannot write: Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir_ / "locked/ZARN.CFG"));
+}
+
+// make refuses by name and line what an editor does not show: a byte-order
+// mark, a tab that breaks a field, a record that may stand once given twice.
+TEST_F(ZarnCommand, MakeRefusesWhatDoesNotShowByNameAndLine) {
+  const struct {
+    std::string source, message;
+  } cases[] = {
+      {"\xEF\xBB\xBFtitle: t\n", "src.zarn:1: the source starts with a UTF-8 byte-order mark (EF BB BF)"},
+      {"title: t\nentry: a | 1 | 5 |\t0\n",
+       "src.zarn:2: field 4 of NAME | POSITION | MAXIMUM | KIND is '\\x090', with a tab at its end"},
+      {"entry: a\t| 1 | 5 | 0\n", "src.zarn:1: field 1 of NAME | POSITION | MAXIMUM | KIND is 'a\\x09'"},
+      {"title:\tt\n", "src.zarn:1: a tab after 'title:'"},
+      {"title: a\n\ntitle: b\n", "src.zarn:3: a second 'title:' record (the first is on line 1)"},
+      {"footer: a\nfooter: b\n", "src.zarn:2: a second 'footer:' record (the first is on line 1)"},
+      {"x\x01y: a\n", "src.zarn:1: unknown keyword 'x\\x01y'"},
+  };
+  for (const auto& c : cases) {
+    Spit(dir_ / "src.zarn", c.source);
+    const Outcome o = Run({"make", "src.zarn"});
+    EXPECT_EQ(o.status, 1) << c.message;
+    EXPECT_EQ(o.err.rfind("zarn make: " + c.message, 0), 0u) << o.err;
+  }
+}
+
+// find names save files as the editor does (DOS lookup) and takes
+// hexadecimal values as numbers.
+TEST_F(ZarnCommand, FindLooksFilesUpAsDosDoesAndTakesHexadecimalValues) {
+  std::string a(40, '\0');
+  a.replace(10, 2, "\x7E\x3B");  // 0x3B7E = 15230
+  fs::create_directory(dir_ / "game");
+  Spit(dir_ / "game/quest1.sav", a);
+  for (const std::string value : {"15230", "0x3B7E", "0x3b7e"}) {
+    const Outcome o = Run({"find", "game/QUEST1.SAV=" + value, "--width", "2"});
+    EXPECT_EQ(o.status, 0) << value << " " << o.err;
+    EXPECT_EQ(o.out, "# 1 candidate in 40 bytes\nentry: value | 11 | 32767 | 0\n") << value;
+  }
+  const Outcome missing = Run({"find", "game/QUEST2.SAV=1"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "zarn find: game/QUEST2.SAV: cannot open: No such file or directory\n");
 }
 
 }  // namespace

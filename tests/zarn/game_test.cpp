@@ -151,7 +151,6 @@ TEST_F(GameFolder, CheckFindsEachPlantedFaultOnceAtItsLine) {
        "the entry name is 32 bytes; the editor keeps only the first 30"},
       {"Hangul cut", base, {{15, std::string(29, 'g') + "\xB1\x41"}}, "", 15, "cutting a Hangul character in half"},
       {"not Johab", base, {{2, "bad \xFF\xFF"}}, "", 2, "the text is not Johab: 0xFFFF is no Johab character"},
-      {"missing save", replaced("save: B.SAV", "save: C.SAV"), {}, "", 6, "slot 2: the save file cannot be found"},
       {"refused save", replaced("save: B.SAV", "save: ../B.SAV"), {}, "", 6, "slot 2: the save file is refused"},
       {"long help", base, {{415, std::string(71, 'h')}}, "", 415, "help line 1 is 71 bytes, longer than 70"},
       {"hiding escape",
@@ -180,16 +179,61 @@ TEST_F(GameFolder, CheckCommandPrintsOneLineEachAndSaysSoInItsStatus) {
   const Outcome clean = Zarn("check " + dir_.string());
   EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
   EXPECT_EQ(clean.out, "# " + dir_.string() + "/ZARN.CFG: no findings\n");
+  // A slot whose save file is not there yet is the normal case: a note,
+  // no finding.
   fs::remove(dir_ / "B.SAV");
   const Outcome missing = Zarn("check " + (dir_ / "ZARN.CFG").string());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out.substr(0, missing.out.find('\n')),
-            (dir_ / "ZARN.CFG").string() + ":6: slot 2: the save file cannot be found: " + (dir_ / "B.SAV").string() +
-                ": No such file or directory");
-  EXPECT_EQ(Zarn("check --missing-ok " + dir_.string()).status, 0);
+  EXPECT_EQ(missing.status, 0) << missing.out;
+  EXPECT_EQ(missing.out, "# " + (dir_ / "ZARN.CFG").string() +
+                             ":6: note: slot 2: no save file yet: " + (dir_ / "B.SAV").string() +
+                             ": No such file or directory\n# " + (dir_ / "ZARN.CFG").string() + ": no findings\n");
+  const Outcome quiet = Zarn("check --missing-ok " + dir_.string());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "# " + dir_.string() + "/ZARN.CFG: no findings\n");
+  std::vector<Finding> notes;
+  EXPECT_TRUE(CheckGame(LoadGame(dir_.string()), false, &notes).empty());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].line, 6);
   const Outcome nothing = Zarn("check " + (dir_ / "nowhere").string());
-  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.status, 64);
   EXPECT_NE(nothing.err.find("nowhere"), std::string::npos) << nothing.err;
+}
+
+// GAME as zarnedit takes it: its ZARN.CFG named in any case, and any other
+// file refused as wrong usage before it is read as a definition.
+TEST_F(GameFolder, GameIsTakenAsTheEditorTakesIt) {
+  const std::string d = dir_.string();
+  Spit(dir_ / "notes.txt", "not\r\na\r\ndefinition\r\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;  // how standard error begins
+  } cases[] = {
+      {"check " + d + "/zarn.cfg", 0, ""},
+      {"check " + d + "/Zarn.Cfg", 0, ""},
+      {"dump " + d + "/zarn.cfg 1", 0, ""},
+      {"check /etc/passwd", 64, "zarn check: /etc/passwd: not a game folder or its ZARN.CFG\n"},
+      {"dump /etc/passwd 1", 64, "zarn dump: /etc/passwd: not a game folder or its ZARN.CFG\n"},
+      {"set " + d + "/notes.txt 1 Gold=1", 64, "zarn set: " + d + "/notes.txt: not a game folder or its ZARN.CFG\n"},
+      {"check " + d + "/nowhere", 64, "zarn check: " + d + "/nowhere: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Zarn(c.args);
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << c.args;
+  }
+}
+
+// Every program that prints: a write error on standard output is status 1,
+// not a silent loss.
+TEST_F(GameFolder, LostStandardOutputIsAFailure) {
+  for (const std::string& args :
+       std::vector<std::string>{"dump " + dir_.string() + " 1", "check " + dir_.string(), "--help", "find --help"}) {
+    const std::string command = std::string(ZARN_TOOL) + " " + args + " >/dev/full 2>" + (dir_ / ".err").string();
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+    EXPECT_EQ(Slurp(dir_ / ".err"), "zarn: cannot write to standard output: No space left on device\n") << args;
+  }
 }
 
 // Every kind and width: dump shows what the editor's codec reads, set writes

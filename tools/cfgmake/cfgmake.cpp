@@ -49,6 +49,12 @@ class SourceReader {
 
   Definition Read() {
     Definition d;
+    // Editors that add a byte-order mark hide it; said by name, it is not
+    // taken for part of the first keyword.
+    if (source_.starts_with("\xEF\xBB\xBF")) {
+      line_ = 1;
+      Fail("the source starts with a UTF-8 byte-order mark (EF BB BF); save it without one");
+    }
     std::size_t start = 0;
     while (start < source_.size()) {
       std::size_t end = source_.find('\n', start);
@@ -95,7 +101,24 @@ class SourceReader {
     return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
   }
 
-  // The fields between bars, trimmed of blanks.
+  // A text for a message: between quotes, with bytes that do not show
+  // (tabs, control bytes) as \xNN.
+  static std::string Shown(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == 0x7F) {
+        constexpr char Hex[] = "0123456789ABCDEF";
+        out += {'\\', 'x', Hex[b >> 4], Hex[b & 15]};
+      } else {
+        out += c;
+      }
+    }
+    return out + "'";
+  }
+
+  // The fields between bars, trimmed of blanks. A tab at a field's end
+  // is refused: it would stay in the field, where it does not show.
   std::vector<std::string_view> Fields(std::string_view value, std::size_t count, const char* form) const {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -106,7 +129,21 @@ class SourceReader {
       start = bar + 1;
     }
     if (fields.size() != count) Fail(std::string("expected ") + form);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (!fields[k].empty() && (fields[k].front() == '\t' || fields[k].back() == '\t')) {
+        Fail("field " + std::to_string(k + 1) + " of " + form + " is " + Shown(fields[k]) +
+             ", with a tab at its end; put blanks around the '|', not tabs");
+      }
+    }
     return fields;
+  }
+
+  // A record that may stand once: the line of its first appearance.
+  void Once(std::string_view keyword, int& seen) const {
+    if (seen != 0) {
+      Fail("a second '" + std::string(keyword) + ":' record (the first is on line " + std::to_string(seen) + ")");
+    }
+    seen = line_;
   }
 
   std::int64_t Number(std::string_view text, std::int64_t low, std::int64_t high, const char* what) const {
@@ -132,14 +169,21 @@ class SourceReader {
     const std::string_view keyword = line.substr(0, colon);
     std::string_view value = line.substr(colon + 1);
     if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (!value.empty() && value.front() == '\t') {
+      Fail("a tab after '" + std::string(keyword) + ":'; the value follows the colon after one blank");
+    }
 
     if (keyword == "header") {
+      Once(keyword, seen_.header);
       d.header = Text(value, 0, "the header");
     } else if (keyword == "title") {
+      Once(keyword, seen_.title);
       d.title = Text(value, 0, "the title");
     } else if (keyword == "footer") {
+      Once(keyword, seen_.footer);
       d.footer = Text(value, LineWidth, "the footer line");
     } else if (keyword == "nosave") {
+      Once(keyword, seen_.nosave);
       d.nosave = Text(value, 0, "the missing-file message");
     } else if (keyword == "save") {
       Add(d.saves, Text(value, 0, "a save-file name"), SaveSlots, "save files");
@@ -174,16 +218,21 @@ class SourceReader {
       for (int k = 0; k < 4; ++k) item.lines[k] = Text(Unquote(f[k + 2]), NameWidth, "the description line");
       Add(d.items, std::move(item), Items, "items");
     } else if (keyword == "unused-item-code") {
+      Once(keyword, seen_.unusedItemCode);
       if (value != "0" && value != "row") Fail("expected 'unused-item-code: 0' or 'unused-item-code: row'");
       d.unusedCodeIsRow = value == "row";
     } else {
-      Fail("unknown keyword '" + std::string(keyword) + "'");
+      Fail("unknown keyword " + Shown(keyword));
     }
   }
 
   std::string_view source_;
   const std::string& name_;
   int line_ = 0;
+  // The lines of the records that may stand once (0: not yet).
+  struct {
+    int header = 0, title = 0, footer = 0, nosave = 0, unusedItemCode = 0;
+  } seen_;
 };
 
 class Writer {

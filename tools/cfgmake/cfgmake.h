@@ -19,7 +19,10 @@
 //
 // For text records one blank after the colon is dropped and the rest taken
 // as it stands; the fields of entry and item records are trimmed of blanks,
-// and a field in double quotes is taken without them, blanks included. The
+// and a field in double quotes is taken without them, blanks included.
+// Refused by name and line, for they do not show in an editor: a UTF-8
+// byte-order mark, a tab after the colon or at a field's end, and a second
+// header, title, footer, nosave or unused-item-code record. The
 // name "" marks an unused record, written as it stands; the editor lists no
 // entry or item after it, so no named record may follow.
 // Text is converted to Johab as tools/cfgmake/johab.h describes.

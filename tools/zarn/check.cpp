@@ -6,9 +6,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/characters.h"
 #include "editor/model/globals.h"
 #include "editor/model/markup_check.h"
-#include "hantext/characters.h"
 #include "storage/game_folder.h"
 #include "storage/save_file.h"
 #include "tools/cfgmake/johab.h"
@@ -24,7 +24,8 @@ constexpr std::size_t NameWidth = 30, LineWidth = 70;
 
 class Checker {
  public:
-  Checker(const Game& game, bool missingOk) : game_(game), missingOk_(missingOk) {}
+  Checker(const Game& game, bool missingOk, std::vector<Finding>* notes)
+      : game_(game), missingOk_(missingOk), notes_(notes) {}
 
   std::vector<Finding> Run() {
     Texts();
@@ -66,7 +67,7 @@ class Checker {
 
   void Cut(const LineField& f, std::size_t width, const char* what) {
     if (f.text.size() <= width) return;
-    const bool split = hantext::CutToCharacters(f.text, width).size() < width;
+    const bool split = core::CutToCharacters(f.text, width).size() < width;
     Add(f.line, std::string(what) + " is " + std::to_string(f.text.size()) +
                     " bytes; the editor keeps only the first " + std::to_string(width) +
                     (split ? ", cutting a Hangul character in half" : ""));
@@ -152,8 +153,10 @@ class Checker {
       if (found.found == storage::Found::Refused) {
         Add(f.line, "slot " + std::to_string(s) + ": the save file is refused: " + found.reason);
       } else if (found.found == storage::Found::Missing) {
-        if (!missingOk_) {
-          Add(f.line, "slot " + std::to_string(s) + ": the save file cannot be found: " + found.reason);
+        // The normal state of a slot the game has not saved in yet (the
+        // definition's message for empty slots says so to the user).
+        if (!missingOk_ && notes_ != nullptr) {
+          notes_->push_back({f.line, "slot " + std::to_string(s) + ": no save file yet: " + found.reason});
         }
       } else {
         SaveContents(name);
@@ -182,11 +185,14 @@ class Checker {
 
   const Game& game_;
   bool missingOk_;
+  std::vector<Finding>* notes_;
   std::vector<Finding> found_;
 };
 
 }  // namespace
 
-std::vector<Finding> CheckGame(const Game& game, bool missingOk) { return Checker(game, missingOk).Run(); }
+std::vector<Finding> CheckGame(const Game& game, bool missingOk, std::vector<Finding>* notes) {
+  return Checker(game, missingOk, notes).Run();
+}
 
 }  // namespace zarn

@@ -14,8 +14,9 @@ struct Finding {
   std::string text;
 };
 
-// Every finding, in line order. With `missingOk`, save files that are not
-// there are no finding (refused names still are).
-std::vector<Finding> CheckGame(const Game& game, bool missingOk);
+// Every finding, in line order. A save file that is not there is no
+// finding but a note, in `notes` when given, unless `missingOk` (refused
+// names are findings).
+std::vector<Finding> CheckGame(const Game& game, bool missingOk, std::vector<Finding>* notes = nullptr);
 
 }  // namespace zarn

@@ -39,11 +39,12 @@ const Subcommand Subcommands[] = {
      "one line each, with the definition's line: entries past the end of a save\n"
      "file, overlapping entries, string maxima outside 0..32767, positions below\n"
      "1, item codes out of order or repeated, item bytes that name no item, names\n"
-     "the editor cuts, text that is not Johab, save files that are missing or\n"
-     "refused, help lines over 70 bytes, colour escapes that hide a line's rest.\n"
-     "Status 1 when anything is found.\n"
+     "the editor cuts, text that is not Johab, save files that are refused,\n"
+     "help lines over 70 bytes, colour escapes that hide a line's rest. Status 1\n"
+     "when anything is found. A save file that is not there yet is a note (a\n"
+     "line starting with '#'), not a finding.\n"
      "\n"
-     "  -m, --missing-ok       save files that are not there are no finding\n",
+     "  -m, --missing-ok       no notes for save files that are not there\n",
      CheckCommand},
     {"dump", "[GAME] SLOT [--json]", "show every value of a save file",
      "Reads the save file of SLOT (1..10) as zarnedit does and lists every entry:\n"
@@ -75,9 +76,11 @@ const Subcommand Subcommands[] = {
      RestoreCommand, true},
     {"find", "FILE=VALUE... [OPTION]...", "find where save files keep a value",
      "Lists the positions (counted from 1) where every FILE holds its VALUE: a\n"
-     "whole number as a 1-, 2- or 4-byte little-endian number, signed or\n"
-     "unsigned, or any other text as ASCII or Johab bytes. More files narrow the\n"
-     "list. Each candidate is printed as an entry line of the source format.\n"
+     "whole number (decimal, or hexadecimal after 0x) as a 1-, 2- or 4-byte\n"
+     "little-endian number, signed or unsigned, or any other text as ASCII or\n"
+     "Johab bytes. A FILE is found as DOS finds it (letters in either case).\n"
+     "More files narrow the list. Each candidate is printed as an entry line of\n"
+     "the source format.\n"
      "Status 1 when nothing is found.\n"
      "\n"
      "  -w, --width=N          try numbers of N bytes only (1, 2 or 4; repeatable)\n"
@@ -170,13 +173,22 @@ bool TakeBackupOption(int letter, const char* value) {
 }
 
 long long WholeNumber(std::string_view text, const char* what) {
-  long long value = 0;
-  const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
-  const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  int base = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  unsigned long long magnitude = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+  constexpr unsigned long long Highest = 9223372036854775807ULL;
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      magnitude > Highest + (negative ? 1 : 0)) {
     throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a whole number");
   }
-  return value;
+  return negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
 }
 
 std::string ReadInput(const std::string& name) {

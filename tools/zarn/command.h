@@ -59,7 +59,8 @@ std::vector<std::string> ParseOptions(const Subcommand& sub, int argc, char** ar
                                       const std::function<void(int, const char*)>& on);
 struct HelpShown {};
 
-// A whole number operand or option argument, or UsageError naming `what`.
+// A whole number operand or option argument (decimal, or hexadecimal after
+// 0x; a sign may lead), or UsageError naming `what`.
 long long WholeNumber(std::string_view text, const char* what);
 
 // The bytes of a file through the storage module, or of standard input

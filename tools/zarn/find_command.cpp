@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/files.h"
+#include "storage/game_folder.h"
 #include "tools/cfgmake/johab.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/find.h"
@@ -79,6 +81,19 @@ void Sightings(const std::vector<std::string>& operands, const std::string* text
   }
 }
 
+// A save file as the editor finds one: as named, or else looked up in its
+// folder as DOS names are (letters in either case).
+std::string Located(const std::string& file) {
+  if (file == "-" || storage::IsRegularFile(file)) return file;
+  const std::size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
+  if (!storage::UseGameFolder(folder).empty()) return file;
+  const storage::Lookup found = storage::LookUp(file.substr(slash == std::string::npos ? 0 : slash + 1));
+  storage::UseGameFolder("");
+  if (found.found != storage::Found::Yes) return file;
+  return slash == std::string::npos ? found.path : file.substr(0, slash + 1) + found.path;
+}
+
 std::string EntryLine(const std::string& name, const Candidate& c) {
   const char* max = c.width == 1 ? "255" : c.width == 2 ? "32767" : "2147483647";
   return "entry: " + name + " | " + std::to_string(c.pos) + " | " +
@@ -132,7 +147,7 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
                          break;
                        case 'm':
                          max = WholeNumber(argument, "the maximum");
-                         if (max < 0) throw UsageError("the maximum must not be negative");
+                         if (max < 1) throw UsageError("the maximum must be 1 or more");
                          break;
                        default:
                          name = argument;
@@ -146,7 +161,7 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
 
   std::map<std::string, std::string> files;
   auto load = [&](const std::string& file) {
-    if (!files.contains(file)) files.emplace(file, ReadInput(file));
+    if (!files.contains(file)) files.emplace(file, ReadInput(Located(file)));
   };
   for (const Sighting& s : request.sightings) load(s.file);
   for (const auto& [a, b] : request.changed) load(a), load(b);

@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
+#include "core/characters.h"
 #include "core/runtime.h"
 #include "editor/model/codec.h"
 #include "editor/model/globals.h"
-#include "hantext/characters.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
 #include "tools/cfgmake/johab.h"
@@ -15,9 +15,10 @@
 namespace zarn {
 
 Game LoadGame(const std::string& game) {
+  // GAME as zarnedit takes it, and wrong in the same cases (status 64).
   if (!game.empty()) {
-    const std::string why = storage::UseGameFolder(game);
-    if (!why.empty()) throw std::runtime_error(why);
+    const std::string why = storage::UseGameArgument(game);
+    if (!why.empty()) throw UsageError(why);
   }
   Game g;
   const storage::Lookup found = storage::LookUp(storage::DefinitionName);
@@ -69,9 +70,9 @@ void ReadSlot(int slot) {
 
 std::string Readable(std::string_view johab) {
   std::string out;
-  for (std::size_t i = 0; i < johab.size(); i += hantext::CharacterLength(johab, i)) {
+  for (std::size_t i = 0; i < johab.size(); i += core::CharacterLength(johab, i)) {
     try {
-      out += cfgmake::FromJohab(johab.substr(i, hantext::CharacterLength(johab, i)));
+      out += cfgmake::FromJohab(johab.substr(i, core::CharacterLength(johab, i)));
     } catch (const std::invalid_argument&) {
       out += "\xEF\xBF\xBD";
     }

@@ -20,7 +20,8 @@ struct Game {
 
 // Chooses GAME (a folder, or a definition file in one; "" for the current
 // folder) as zarnedit [GAME] does and loads its definition. Throws
-// std::runtime_error naming the folder or the definition's fault.
+// UsageError for a GAME that zarnedit refuses too, and std::runtime_error
+// naming the definition's fault.
 Game LoadGame(const std::string& game);
 
 // The operands [GAME] SLOT [ENTRY=VALUE...]: the game ("" when not given),

@@ -196,7 +196,9 @@ int CheckCommand(const Subcommand& sub, int argc, char** argv) {
       ParseOptions(sub, argc, argv, {{"missing-ok", 'm', false}}, [&](int, const char*) { missingOk = true; });
   if (operands.size() > 1) throw UsageError("only one game");
   const Game game = LoadGame(operands.empty() ? "" : operands[0]);
-  const std::vector<Finding> found = CheckGame(game, missingOk);
+  std::vector<Finding> notes;
+  const std::vector<Finding> found = CheckGame(game, missingOk, &notes);
+  for (const Finding& n : notes) std::printf("# %s:%d: note: %s\n", game.definition.c_str(), n.line, n.text.c_str());
   for (const Finding& f : found) std::printf("%s:%d: %s\n", game.definition.c_str(), f.line, f.text.c_str());
   if (found.empty()) {
     std::printf("# %s: no findings\n", game.definition.c_str());
