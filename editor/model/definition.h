@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/definition_reader.h"
 #include "storage/game_folder.h"
 
 namespace editor {
 
 inline constexpr const char* DefinitionFileName = storage::DefinitionName;
-
-// One line field of the definition as read: the line it starts on (from 1)
-// and its whole text, before any cut to a fixed width.
-struct LineField {
-  int line = 0;
-  std::string text;
-};
 
 // The one loader of the definition, for the editor and the tools: reads the
 // game folder's definition into the global tables, derives the counts and

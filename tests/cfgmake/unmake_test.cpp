@@ -4,14 +4,20 @@
 #include "tools/cfgmake/unmake.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/runtime.h"
+#include "editor/model/definition.h"
+#include "editor/model/globals.h"
 #include "storage/files.h"
+#include "storage/game_folder.h"
 #include "tools/cfgmake/cfgmake.h"
 #include "tools/cfgmake/johab.h"
 
@@ -27,8 +33,8 @@ std::string Source(const fs::path& relative) {
 // The line number of a refusal "NAME:LINE: ...", or 0 when there is none.
 int RefusedLine(const std::string& message, const std::string& name) {
   std::smatch m;
-  const std::regex form(std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + ":([0-9]+): .+");
-  return std::regex_match(message, m, form) ? std::stoi(m[1]) : 0;
+  const std::regex form(std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + ":([0-9]+): ");
+  return std::regex_search(message, m, form) && m.position(0) == 0 ? std::stoi(m[1]) : 0;
 }
 
 TEST(Unmake, GivesBackTheDemoAndTheDefinitionFixturesByteForByte) {
@@ -45,58 +51,124 @@ TEST(Unmake, GivesBackTheDemoAndTheDefinitionFixturesByteForByte) {
   }
 }
 
-// Every seed of the fuzz corpus either comes back byte for byte or is
-// refused with a line number; the broken ones are refused at the line
-// where they break.
-TEST(Unmake, RoundTripsOrRefusesEveryCorpusFileAtItsLine) {
-  const struct {
-    const char* file;
-    int line;  // 0: comes back byte for byte
-    const char* why;
-  } expected[] = {
-      {"valid_items", 0, ""},
-      {"valid_noitems", 0, ""},
-      {"help_end_first", 0, ""},
-      {"pos_max32", 0, ""},
-      {"lf_only_items", 1, "LF alone"},
-      {"cr_only", 1, "CR alone"},
-      {"garbage", 2, "CR alone"},
-      {"high_bytes", 888, "no CR LF"},
-      {"cut_header", 4, "the file ends here, where the missing-file message"},
-      {"cut_entry_record", 217, "the file ends here, where the maximum"},
-      {"cut_item_record", 2048, "the file ends here, where the description line"},
-      {"kind_item_without_items", 515, "the file ends here, where the item name"},
-      {"pos_blanks_sign", 16, "'  +4  ' is not written as a plain decimal number"},
-      {"numbers_on_one_line", 16, "'4,65535,0'"},
-      {"pos_minus_zero", 16, "'-0'"},
-      {"pos_min32", 16, "the position -2147483648 is below 1"},
-      {"kind_over16", 18, "the kind 32768 is outside 0..3"},
-      {"item_code_max16", 516, "the item code 32767 is outside 0..255"},
-      {"entry_name_empty_first", 19, "an entry after the first empty entry name"},
-  };
-  std::size_t seen = 0, refused = 0;
+// The line at which the editor's own loader refuses `bytes` as ZARN.CFG,
+// or 0 when it loads them.
+int LoaderRefusal(const std::string& bytes) {
+  char pattern[] = "/tmp/zarn-unmake-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return -1;
+  const fs::path dir = pattern;
+  std::ofstream(dir / "ZARN.CFG", std::ios::binary) << bytes;
+  int line = 0;
+  storage::UseGameFolder(dir.string());
+  editor::CreateGlobalTables();
+  try {
+    editor::LoadDefinitionTables();
+  } catch (const core::RuntimeFailure& failure) {
+    std::smatch m;
+    const std::string what = failure.what();
+    line = std::regex_search(what, m, std::regex("ZARN.CFG line ([0-9]+):")) ? std::stoi(m[1]) : -1;
+  }
+  storage::UseGameFolder("");
+  fs::remove_all(dir);
+  return line;
+}
+
+// Every seed of the fuzz corpus that the editor loads comes back byte for
+// byte; every other is refused at the line where the editor refuses it.
+TEST(Unmake, RoundTripsEveryCorpusFileTheEditorLoadsAndRefusesTheOthersAtTheirLine) {
+  std::size_t seen = 0, loaded = 0;
   for (const auto& file : fs::directory_iterator(fs::path(ZARN_SOURCE_DIR) / "tests/fuzz/corpus")) {
     const std::string name = file.path().filename();
     const std::string bytes = storage::ReadWholeFile(file.path().string());
     ++seen;
-    int line = 0;
-    std::string message;
+    const int refusal = LoaderRefusal(bytes);
+    ASSERT_GE(refusal, 0) << name;
     try {
-      EXPECT_EQ(MakeDefinition(UnmakeDefinition(bytes, name), name), bytes) << name;
+      const std::string source = UnmakeDefinition(bytes, name);
+      EXPECT_EQ(refusal, 0) << name << ": the editor refuses it at line " << refusal;
+      EXPECT_EQ(MakeDefinition(source, name), bytes) << name;
+      ++loaded;
     } catch (const std::invalid_argument& error) {
-      message = error.what();
-      line = RefusedLine(message, name);
-      EXPECT_TRUE(line > 0 || message == name + ": the file is empty") << message;
-      ++refused;
-    }
-    for (const auto& e : expected) {
-      if (name != e.file) continue;
-      EXPECT_EQ(line, e.line) << name << ": " << message;
-      EXPECT_NE(message.find(e.why), std::string::npos) << name << ": " << message;
+      EXPECT_EQ(RefusedLine(error.what(), name), refusal) << error.what();
+      EXPECT_NE(std::string(error.what()).find("zarnedit does not read it either"), std::string::npos);
     }
   }
-  EXPECT_GE(seen, std::size(expected));
-  EXPECT_LT(refused, seen);
+  EXPECT_GE(seen, 39u);
+  EXPECT_GE(loaded, 17u);
+}
+
+// The layouts of the corpus that make does not write itself come back byte
+// for byte: numbers on one line, blanks and commas, a trailing comma, signs
+// and -0, an empty number line, a record after an empty name, and kinds,
+// codes and positions that make refuses.
+TEST(Unmake, RoundTripsTheCorpusLayoutsMakeDoesNotWrite) {
+  for (const char* name : {"numbers_on_one_line", "numbers_blanks_and_commas", "numbers_trailing_comma",
+                           "pos_blanks_sign", "pos_minus_zero", "pos_empty_line", "entry_name_empty_first",
+                           "item_code_max16", "kind_min16", "pos_max32", "pos_min32"}) {
+    const fs::path path = fs::path(ZARN_SOURCE_DIR) / "tests/fuzz/corpus" / name;
+    ASSERT_TRUE(fs::exists(path)) << name;
+    const std::string bytes = storage::ReadWholeFile(path.string());
+    ASSERT_EQ(LoaderRefusal(bytes), 0) << name;
+    std::string source;
+    ASSERT_NO_THROW(source = UnmakeDefinition(bytes, name)) << name;
+    EXPECT_EQ(MakeDefinition(source, name), bytes) << name;
+  }
+}
+
+// The layouts the loader takes that make does not write by itself come
+// back through as-written records: numbers on one line, signs, leading
+// zeros, a last line without CR LF, other line ends, bytes that are not
+// Johab, and bytes after the last section.
+TEST(Unmake, KeepsEveryLayoutTheEditorReadsAsWritten) {
+  const std::string base = MakeDefinition("title: t\nentry: Gold | 4 | 65535 | 0\n", "base");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = base;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const std::string cases[] = {
+      replaced("Gold\r\n4\r\n65535\r\n0\r\n", "Gold\r\n4,65535,0\r\n"),
+      replaced("Gold\r\n4\r\n65535\r\n0\r\n", "Gold\r\n  +4  65535 , 00\r\n"),
+      replaced("Gold\r\n4\r\n", "Gold\r\n-0\r\n"),
+      replaced("t\r\n", "t\r"),
+      replaced("t\r\n", "\xFF\xFF bad\r\n"),
+      replaced("Gold\r\n", "Go|d\tx\r\n"),
+      base.substr(0, base.size() - 2) + "last line",
+      base + "\x1A",
+      base + "left over\r\n",
+  };
+  for (const std::string& definition : cases) {
+    std::string source;
+    ASSERT_NO_THROW(source = UnmakeDefinition(definition, "layout")) << definition;
+    EXPECT_NE(source.find("as-written: ") + source.find("trailing: "), 2 * std::string::npos) << source;
+    EXPECT_EQ(MakeDefinition(source, "layout.zarn"), definition) << source;
+  }
+}
+
+// An as-written record must say what its bytes say: a changed value on one
+// side only is refused, naming the source line.
+TEST(Make, RefusesAsWrittenBytesThatSaySomethingElse) {
+  const struct {
+    std::string source, message;
+  } cases[] = {
+      {"entry: Gold | 4 | 9 | 0\nas-written: Gold\\r\\n4,65535,0\\r\\n",
+       "src:1: the maximum is 9 here but 65535 in the as-written bytes"},
+      {"entry: Silver | 4 | 65535 | 0\nas-written: Gold\\r\\n4,65535,0\\r\\n",
+       "src:1: the entry name is 'Silver' here but 'Gold' in the as-written bytes"},
+      {"title: t\nas-written: t\\r\\nu\\r\\n", "src:2: the as-written bytes hold more than this record"},
+      {"entry: Gold | 4 | 9 | 0\nas-written: Gold\\r\\nx\\r\\n",
+       "src:2: the as-written bytes do not read as this record: 'x' is not a number"},
+      {"title: t\nas-written: t\\q\n", "src:2: as-written: '\\q' is no escape"},
+      {"unused-item-code: row\nas-written: 0\n", "src:1: as-written: follows no record of ZARN.CFG"},
+  };
+  for (const auto& c : cases) {
+    try {
+      MakeDefinition(c.source, "src");
+      ADD_FAILURE() << "made: " << c.source;
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+    }
+  }
 }
 
 // A definition of the fixed layout with the given lines replaced (1-based).
@@ -134,21 +206,17 @@ TEST(Unmake, KeepsWhatTheSourceCanSayWithQuotesAndUnusedRecords) {
   }
 }
 
-TEST(Unmake, RefusesWhatTheSourceCannotSayNamingTheLine) {
+// What the source cannot say are the definitions the editor cannot read:
+// refused at the line the editor names.
+TEST(Unmake, RefusesOnlyWhatTheEditorRefusesNamingTheLine) {
   const struct {
     std::vector<std::pair<int, std::string>> patch;
     int line;
     const char* why;
   } cases[] = {
-      {{{15, "Gold | Silver"}}, 15, "the entry name holds a '|'"},
-      {{{515, std::string(31, 'n')}}, 515, "the item name is 31 bytes, more than the 30"},
-      {{{3, std::string(71, 'f')}}, 3, "the footer line is 71 bytes, more than the 70"},
-      {{{420, "ok \xFF\xFF"}}, 420, "the help line is not Johab text: 0xFFFF is no Johab character at byte offset 3"},
-      {{{2, "ends in a lead byte \x88"}}, 2, "Johab lead byte 0x88 at the end of the text"},
-      {{{19, ""}, {20, "0"}, {21, "0"}, {22, "0"}, {23, "Late"}, {24, "9"}}, 23, "an entry after the first empty"},
-      {{{16, "0"}}, 16, "the position 0 is below 1"},
-      {{{516, "256"}}, 516, "the item code 256 is outside 0..255"},
-      {{{17, "0x10"}}, 17, "'0x10' is not written as a plain decimal number"},
+      {{{17, "0x10"}}, 17, "'0x10' is not a number"},
+      {{{16, "99999999999"}}, 16, "does not fit 32 bits"},
+      {{{18, "70000"}}, 18, "does not fit 16 bits"},
   };
   for (const auto& c : cases) {
     try {
@@ -160,12 +228,21 @@ TEST(Unmake, RefusesWhatTheSourceCannotSayNamingTheLine) {
       EXPECT_NE(message.find(c.why), std::string::npos) << message;
     }
   }
-  const std::string tail = Patched({}) + "\x1A";
-  try {
-    UnmakeDefinition(tail + "\r\n", "tail");
-    ADD_FAILURE() << "kept text after the last section";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_EQ(std::string(error.what()), "tail:2051: text after the last section; make cannot write this line");
+  const std::vector<std::vector<std::pair<int, std::string>>> kept = {
+      {{15, "Gold | Silver"}},
+      {{515, std::string(31, 'n')}},
+      {{3, std::string(71, 'f')}},
+      {{420, "ok \xFF\xFF"}},
+      {{2, "ends in a lead byte \x88"}},
+      {{19, ""}, {20, "0"}, {21, "0"}, {22, "0"}, {23, "Late"}, {24, "9"}},
+      {{16, "0"}},
+      {{516, "256"}},
+  };
+  for (const auto& patch : kept) {
+    const std::string definition = Patched(patch);
+    std::string source;
+    ASSERT_NO_THROW(source = UnmakeDefinition(definition, "patched")) << patch.front().second;
+    EXPECT_EQ(MakeDefinition(source, "patched.zarn"), definition) << source;
   }
 }
 

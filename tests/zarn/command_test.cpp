@@ -137,8 +137,8 @@ TEST_F(ZarnCommand, MakeAndUnmakeGoThroughFilesAndNameTheFaultyLine) {
   EXPECT_EQ(missing.err, "zarn unmake: nothing.cfg: cannot open: No such file or directory\n");
   Spit(dir_ / "lf.cfg", "a\nb\n");
   EXPECT_EQ(Run({"unmake", "lf.cfg"}).err,
-            "zarn unmake: lf.cfg:1: the line ends in LF alone (a definition's lines end in CR LF); make cannot write "
-            "this line\n");
+            "zarn unmake: lf.cfg:2: the file ends where a line was expected (zarnedit does not read it either)\n"
+            "ZARN.CFG has LF line ends (from line 1); it needs CR LF (zarn make writes it)\n");
 }
 
 // A file-size limit below the definition's size: make fails with the

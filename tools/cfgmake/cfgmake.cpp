@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/runtime.h"
+#include "editor/model/definition_reader.h"
+#include "tools/cfgmake/as_written.h"
 #include "tools/cfgmake/johab.h"
 
 namespace cfgmake {
@@ -20,23 +23,32 @@ constexpr std::size_t LineWidth = 70;
 constexpr std::size_t NameWidth = 30;
 constexpr int KindString = 1, KindReference = 2, KindItem = 3;
 
+// Each record keeps the exact bytes of an as-written: record after it
+// ("" when make writes it its own way).
 struct Entry {
   std::string name;
   std::int32_t pos = 0, max = 0;
   int kind = 0;
+  std::string written;
 };
 
 struct Item {
   std::string name;
   int code = 0;
   std::string lines[4];
+  std::string written;
+};
+
+struct TextLine {
+  std::string text, written;
 };
 
 struct Definition {
-  std::string header, title, footer, nosave;
-  std::vector<std::string> saves, help;
+  TextLine header, title, footer, nosave;
+  std::vector<TextLine> saves, help;
   std::vector<Entry> entries;
   std::vector<Item> items;
+  std::string trailing;
   bool unusedEntry = false, unusedItem = false;
   // The code of the item records after the listed ones: 0, or the row's
   // code in code order (row k has code k - 1).
@@ -55,22 +67,103 @@ class SourceReader {
       line_ = 1;
       Fail("the source starts with a UTF-8 byte-order mark (EF BB BF); save it without one");
     }
-    std::size_t start = 0;
-    while (start < source_.size()) {
+    // Records are taken with the as-written: record that follows them.
+    struct Line {
+      int number;
+      std::string_view text;
+    };
+    std::vector<Line> records;
+    int number = 0;
+    for (std::size_t start = 0; start < source_.size();) {
       std::size_t end = source_.find('\n', start);
       if (end == std::string_view::npos) end = source_.size();
       std::string_view line = source_.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++line_;
-      Record(line, d);
+      ++number;
+      if (!line.empty() && line.front() != '#') records.push_back({number, line});
       start = end + 1;
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      std::string written;
+      if (r + 1 < records.size() && records[r + 1].text.starts_with("as-written:")) {
+        line_ = writtenLine_ = records[r + 1].number;
+        written = Unescaped(Value(records[r + 1].text));
+        if (written.empty()) Fail("as-written: gives no bytes");
+      }
+      line_ = records[r].number;
+      Record(records[r].text, written, d);
+      if (!written.empty()) ++r;
     }
     return d;
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw std::invalid_argument(name_ + ":" + std::to_string(line_) + ": " + what);
+  [[noreturn]] void Fail(const std::string& what) const { FailAt(line_, what); }
+  [[noreturn]] void FailAt(int line, const std::string& what) const {
+    throw std::invalid_argument(name_ + ":" + std::to_string(line) + ": " + what);
+  }
+
+  // The value of a record: after the colon, one blank dropped.
+  static std::string_view Value(std::string_view line) {
+    std::string_view value = line.substr(line.find(':') + 1);
+    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    return value;
+  }
+
+  std::string Unescaped(std::string_view text) const {
+    try {
+      return UnescapedBytes(text);
+    } catch (const std::invalid_argument& error) {
+      Fail(std::string("as-written: ") + error.what());
+    }
+  }
+
+  // The fields of as-written bytes, read as the editor reads them: line
+  // fields ('L') and number fields of 32 or 16 bits ('4', '2') in the order
+  // of `shape`, taking every byte. Texts are given as ShownText shows them.
+  struct WrittenFields {
+    std::vector<std::string> texts;
+    std::vector<std::int64_t> numbers;
+  };
+  WrittenFields ReadWritten(const std::string& written, std::string_view shape) const {
+    WrittenFields read;
+    editor::DefinitionReader in(written);
+    try {
+      for (const char f : shape) {
+        if (f == 'L') {
+          read.texts.push_back(in.ReadLineField());
+        } else {
+          read.numbers.push_back(in.ReadNumberField(f == '4' ? 32 : 16));
+        }
+      }
+    } catch (const core::RuntimeFailure& failure) {
+      const std::string what = failure.what();
+      FailAt(writtenLine_, "the as-written bytes do not read as this record: " + what.substr(what.find(": ") + 2));
+    }
+    if (in.Position() != written.size()) FailAt(writtenLine_, "the as-written bytes hold more than this record");
+    return read;
+  }
+
+  // A text the as-written bytes give: it must be the one the record shows.
+  std::string WrittenText(const std::string& johab, std::string_view shown, const char* what) const {
+    if (ShownText(johab) != shown) {
+      Fail(std::string(what) + " is '" + std::string(shown) + "' here but '" + ShownText(johab) +
+           "' in the as-written bytes; change both, or drop the as-written: line");
+    }
+    return johab;
+  }
+
+  void SameNumber(std::int64_t read, std::string_view given, const char* what) const {
+    if (Number(given, INT32_MIN, INT32_MAX, what) != read) {
+      Fail(std::string(what) + " is " + std::string(given) + " here but " + std::to_string(read) +
+           " in the as-written bytes; change both, or drop the as-written: line");
+    }
+  }
+
+  // A text record: from the source, or from its as-written bytes.
+  TextLine TextOf(std::string_view value, std::size_t width, const char* what, const std::string& written) const {
+    if (written.empty()) return {Text(value, width, what), ""};
+    return {WrittenText(ReadWritten(written, "L").texts[0], value, what), written};
   }
 
   std::string Johab(std::string_view utf8) const {
@@ -162,8 +255,7 @@ class SourceReader {
     list.push_back(std::move(value));
   }
 
-  void Record(std::string_view line, Definition& d) {
-    if (line.empty() || line.front() == '#') return;
+  void Record(std::string_view line, const std::string& written, Definition& d) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) Fail("expected 'keyword: value'");
     const std::string_view keyword = line.substr(0, colon);
@@ -173,22 +265,51 @@ class SourceReader {
       Fail("a tab after '" + std::string(keyword) + ":'; the value follows the colon after one blank");
     }
 
+    const bool text = keyword == "header" || keyword == "title" || keyword == "footer" || keyword == "nosave" ||
+                      keyword == "save" || keyword == "help" || keyword == "entry" || keyword == "item";
+    if (!written.empty() && !text) Fail("as-written: follows no record of ZARN.CFG");
+
     if (keyword == "header") {
       Once(keyword, seen_.header);
-      d.header = Text(value, 0, "the header");
+      d.header = TextOf(value, 0, "the header", written);
     } else if (keyword == "title") {
       Once(keyword, seen_.title);
-      d.title = Text(value, 0, "the title");
+      d.title = TextOf(value, 0, "the title", written);
     } else if (keyword == "footer") {
       Once(keyword, seen_.footer);
-      d.footer = Text(value, LineWidth, "the footer line");
+      d.footer = TextOf(value, LineWidth, "the footer line", written);
     } else if (keyword == "nosave") {
       Once(keyword, seen_.nosave);
-      d.nosave = Text(value, 0, "the missing-file message");
+      d.nosave = TextOf(value, 0, "the missing-file message", written);
     } else if (keyword == "save") {
-      Add(d.saves, Text(value, 0, "a save-file name"), SaveSlots, "save files");
+      Add(d.saves, TextOf(value, 0, "a save-file name", written), SaveSlots, "save files");
     } else if (keyword == "help") {
-      Add(d.help, Text(value, LineWidth, "the help line"), HelpLines, "help lines");
+      Add(d.help, TextOf(value, LineWidth, "the help line", written), HelpLines, "help lines");
+    } else if (keyword == "entry" && !written.empty()) {
+      const auto f = Fields(value, 4, "NAME | POSITION | MAXIMUM | KIND");
+      const WrittenFields r = ReadWritten(written, "L442");
+      Entry e{WrittenText(r.texts[0], Unquote(f[0]), "the entry name"), static_cast<std::int32_t>(r.numbers[0]),
+              static_cast<std::int32_t>(r.numbers[1]), static_cast<int>(r.numbers[2]), written};
+      SameNumber(e.pos, f[1], "the position");
+      SameNumber(e.max, f[2], "the maximum");
+      SameNumber(e.kind, f[3], "the kind");
+      d.unusedEntry = d.unusedEntry || e.name.empty();
+      Add(d.entries, std::move(e), Entries, "entries");
+    } else if (keyword == "item" && !written.empty()) {
+      const auto f = Fields(value, 6, "CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4");
+      const WrittenFields r = ReadWritten(written, "L2LLLL");
+      Item item;
+      item.name = WrittenText(r.texts[0], Unquote(f[1]), "the item name");
+      item.code = static_cast<int>(r.numbers[0]);
+      SameNumber(item.code, f[0], "the item code");
+      for (int k = 0; k < 4; ++k)
+        item.lines[k] = WrittenText(r.texts[k + 1], Unquote(f[k + 2]), "the description line");
+      item.written = written;
+      d.unusedItem = d.unusedItem || item.name.empty();
+      Add(d.items, std::move(item), Items, "items");
+    } else if (keyword == "trailing") {
+      Once(keyword, seen_.trailing);
+      d.trailing = Unescaped(value);
     } else if (keyword == "entry") {
       const auto f = Fields(value, 4, "NAME | POSITION | MAXIMUM | KIND");
       Entry e;
@@ -229,9 +350,10 @@ class SourceReader {
   std::string_view source_;
   const std::string& name_;
   int line_ = 0;
+  int writtenLine_ = 0;  // of the as-written: record being read
   // The lines of the records that may stand once (0: not yet).
   struct {
-    int header = 0, title = 0, footer = 0, nosave = 0, unusedItemCode = 0;
+    int header = 0, title = 0, footer = 0, nosave = 0, unusedItemCode = 0, trailing = 0;
   } seen_;
 };
 
@@ -239,6 +361,15 @@ class Writer {
  public:
   void Line(const std::string& text) { out_ += text + "\r\n"; }
   void Number(std::int64_t value) { Line(std::to_string(value)); }
+  void Bytes(const std::string& bytes) { out_ += bytes; }
+  // A text record as it was written, or as make writes it.
+  void Text(const TextLine& line) {
+    if (line.written.empty()) {
+      Line(line.text);
+    } else {
+      Bytes(line.written);
+    }
+  }
   std::string Take() { return std::move(out_); }
 
  private:
@@ -250,27 +381,35 @@ class Writer {
 std::string MakeDefinition(std::string_view source, const std::string& sourceName) {
   const Definition d = SourceReader(source, sourceName).Read();
   Writer w;
-  w.Line(d.header);
-  w.Line(d.title);
-  w.Line(d.footer);
-  w.Line(d.nosave);
-  for (std::size_t s = 0; s < SaveSlots; ++s) w.Line(s < d.saves.size() ? d.saves[s] : "");
+  w.Text(d.header);
+  w.Text(d.title);
+  w.Text(d.footer);
+  w.Text(d.nosave);
+  for (std::size_t s = 0; s < SaveSlots; ++s) w.Text(s < d.saves.size() ? d.saves[s] : TextLine{});
 
   bool anyItem = false;
   for (std::size_t i = 0; i < Entries; ++i) {
     const Entry e = i < d.entries.size() ? d.entries[i] : Entry{};
-    w.Line(e.name);
-    w.Number(e.pos);
-    w.Number(e.max);
-    w.Number(e.kind);
+    if (e.written.empty()) {
+      w.Line(e.name);
+      w.Number(e.pos);
+      w.Number(e.max);
+      w.Number(e.kind);
+    } else {
+      w.Bytes(e.written);
+    }
     anyItem = anyItem || e.kind == KindItem;
   }
-  for (std::size_t h = 0; h < HelpLines; ++h) w.Line(h < d.help.size() ? d.help[h] : "");
+  for (std::size_t h = 0; h < HelpLines; ++h) w.Text(h < d.help.size() ? d.help[h] : TextLine{});
 
   if (anyItem) {
     for (std::size_t k = 0; k < Items; ++k) {
       Item item = k < d.items.size() ? d.items[k] : Item{};
       if (k >= d.items.size() && d.unusedCodeIsRow) item.code = static_cast<int>(k);
+      if (!item.written.empty()) {
+        w.Bytes(item.written);
+        continue;
+      }
       w.Line(item.name);
       w.Number(item.code);
       for (const std::string& line : item.lines) w.Line(line);
@@ -278,6 +417,7 @@ std::string MakeDefinition(std::string_view source, const std::string& sourceNam
   } else if (!d.items.empty()) {
     throw std::invalid_argument(sourceName + ": items are listed but no entry is of kind 3");
   }
+  w.Bytes(d.trailing);
   return w.Take();
 }
 

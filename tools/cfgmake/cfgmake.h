@@ -16,6 +16,14 @@
 //   item:   CODE | NAME | LINE 1 | LINE 2 | LINE 3 | LINE 4   up to 256
 //   unused-item-code: 0 | row   the code of the item records not listed:
 //                     0 (the default), or the row's code in code order
+//   as-written: BYTES after any record of ZARN.CFG (a text record, entry or
+//                     item): the record's exact bytes, escaped as
+//                     tools/cfgmake/as_written.h says; they must read, as the
+//                     editor reads them, as what the record says (its texts
+//                     as ShownText shows them), and are then written in place
+//                     of make's own form, without make's other checks
+//   trailing: BYTES   bytes after the last section, which the editor does not
+//                     read
 //
 // For text records one blank after the colon is dropped and the rest taken
 // as it stands; the fields of entry and item records are trimmed of blanks,

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/runtime.h"
+#include "editor/model/definition_reader.h"
+#include "editor/model/definition_text.h"
+#include "tools/cfgmake/as_written.h"
 #include "tools/cfgmake/johab.h"
 
 namespace cfgmake {
@@ -24,158 +28,137 @@ struct Cell {
   std::size_t columns = 0;
 };
 
+// A record of the definition: its source fields, and its exact bytes when
+// make would not write it so ("" when it would).
 struct Entry {
   Cell name;
-  std::string pos, max, kind;
+  std::string pos, max, kind, written;
 };
 
 struct Item {
   std::string code;
   Cell name;
   Cell lines[4];
+  std::string written;
 };
 
-// Reads the definition line by line, as MakeDefinition writes it, and stops
-// with the line number at the first thing it could not have written.
-class DefinitionLines {
- public:
-  DefinitionLines(std::string_view definition, const std::string& name) : name_(name) {
-    if (definition.empty()) throw std::invalid_argument(name + ": the file is empty");
-    std::size_t start = 0;
-    while (start < definition.size()) {
-      const std::size_t cr = definition.find('\r', start);
-      const std::size_t lf = definition.find('\n', start);
-      const int number = static_cast<int>(lines_.size()) + 1;
-      if (lf < cr) FailAt(number, "the line ends in LF alone (a definition's lines end in CR LF)");
-      if (cr == std::string_view::npos) FailAt(number, "the last line has no CR LF");
-      if (cr + 1 == definition.size() || definition[cr + 1] != '\n') {
-        FailAt(number, "the line ends in CR alone (a definition's lines end in CR LF)");
-      }
-      lines_.push_back(definition.substr(start, cr - start));
-      start = cr + 2;
-    }
-  }
-
-  int Number() const { return next_; }
-
-  std::string_view Next(const char* what) {
-    if (next_ > static_cast<int>(lines_.size())) {
-      throw std::invalid_argument(name_ + ":" + std::to_string(next_) + ": the file ends here, where " + what +
-                                  " should follow (a definition has 514 lines, 2050 with items)");
-    }
-    return lines_[static_cast<std::size_t>(next_++ - 1)];
-  }
-
-  // The text of the next line in UTF-8; it must convert back to the same
-  // bytes and, with `width`, be at most that long.
-  Cell Text(const char* what, std::size_t width = 0) {
-    const std::string_view line = Next(what);
-    std::string utf8;
-    try {
-      utf8 = FromJohab(line);
-    } catch (const std::invalid_argument& error) {
-      Fail(std::string(what) + " is not Johab text: " + error.what());
-    }
-    if (ToJohab(utf8) != line) Fail(std::string(what) + " does not convert back to the same bytes");
-    if (width > 0 && line.size() > width) {
-      Fail(std::string(what) + " is " + std::to_string(line.size()) + " bytes, more than the " + std::to_string(width) +
-           " the editor keeps");
-    }
-    return {utf8, line.size()};
-  }
-
-  // The next line as a number in low..high, written as make writes numbers.
-  std::string Whole(const char* what, std::int64_t low, std::int64_t high) {
-    std::string line(Next(what));
-    std::int64_t value = 0;
-    bool plain = !line.empty() && line.size() <= 11;
-    if (plain) {
-      try {
-        value = std::stoll(line);
-      } catch (const std::exception&) {
-        plain = false;
-      }
-    }
-    if (!plain || std::to_string(value) != line) {
-      Fail(std::string(what) + " '" + line + "' is not written as a plain decimal number");
-    }
-    if (value < low || value > high) {
-      Fail(std::string(what) + " " + line + " is outside " + std::to_string(low) + ".." + std::to_string(high));
-    }
-    return line;
-  }
-
-  void ExpectEnd() const {
-    if (next_ <= static_cast<int>(lines_.size())) FailAt(next_, "text after the last section");
-  }
-
-  [[noreturn]] void Fail(const std::string& what) const { FailAt(next_ - 1, what); }
-
-  [[noreturn]] void FailAt(int line, const std::string& what) const {
-    throw std::invalid_argument(name_ + ":" + std::to_string(line) + ": " + what + "; make cannot write this line");
-  }
-
- private:
-  const std::string& name_;
-  std::vector<std::string_view> lines_;
-  int next_ = 1;
+struct TextLine {
+  Cell text;
+  std::string written;
 };
+
+// A line field as read: its text and the bytes it took, line end included.
+struct Field {
+  std::string text;
+  std::string_view bytes;
+};
+
+// The text of a line field in UTF-8 when make writes it exactly so: Johab
+// that converts back to the same bytes, no control byte, at most `width`
+// bytes (0: any), and (for the fields of entry and item records) no '|'.
+bool PlainText(const std::string& johab, std::size_t width, bool barred, std::string& utf8) {
+  if ((width > 0 && johab.size() > width) || (barred && johab.find('|') != std::string::npos)) return false;
+  if (std::any_of(johab.begin(), johab.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return false;
+  try {
+    utf8 = FromJohab(johab);
+    return ToJohab(utf8) == johab;
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+}
 
 // A field of an entry or item record: quoted where its blanks would be
-// trimmed or where it looks quoted itself; a bar cannot be said at all.
-std::string FieldText(const Cell& field, const std::function<void(const std::string&)>& refuse, const char* what) {
-  const std::string& s = field.utf8;
-  if (s.find('|') != std::string::npos) refuse(std::string(what) + " holds a '|', which separates fields");
+// trimmed or where it looks quoted itself.
+Cell FieldCell(const std::string& s, std::size_t columns) {
   const bool quote =
       !s.empty() && (s.front() == ' ' || s.back() == ' ' || (s.size() >= 2 && s.front() == '"' && s.back() == '"'));
-  return quote ? '"' + s + '"' : s;
+  return quote ? Cell{'"' + s + '"', columns + 2} : Cell{s, columns};
 }
 
 std::string Padded(const std::string& text, std::size_t columns, std::size_t width) {
   return text + std::string(width > columns ? width - columns : 0, ' ');
 }
 
-std::string TextRecord(const char* keyword, const Cell& text) {
-  return std::string(keyword) + ":" + (text.utf8.empty() ? "" : " " + text.utf8) + "\n";
+std::string AsWritten(const std::string& bytes) {
+  return bytes.empty() ? "" : "as-written: " + EscapedBytes(bytes) + "\n";
 }
 
-// The records up to the last non-empty one; make fills in the rest.
-std::size_t UsedCount(const std::vector<Cell>& lines) {
+std::string TextRecord(const char* keyword, const TextLine& line) {
+  return std::string(keyword) + ":" + (line.text.utf8.empty() ? "" : " " + line.text.utf8) + "\n" +
+         AsWritten(line.written);
+}
+
+// The records up to the last one that make would fill in itself.
+std::size_t UsedCount(const std::vector<TextLine>& lines) {
   std::size_t n = lines.size();
-  while (n > 0 && lines[n - 1].utf8.empty()) --n;
+  while (n > 0 && lines[n - 1].text.utf8.empty() && lines[n - 1].written.empty()) --n;
   return n;
 }
 
 class Unmaker {
  public:
-  Unmaker(std::string_view definition, const std::string& name) : in_(definition, name), name_(name) {}
+  Unmaker(std::string_view definition, const std::string& name) : bytes_(definition), in_(definition), name_(name) {}
 
   std::string Run() {
-    Header();
-    Saves();
-    const bool items = EntryRecords();
-    Help();
-    if (items) ItemRecords();
-    in_.ExpectEnd();
+    try {
+      Header();
+      Saves();
+      const bool items = EntryRecords();
+      Help();
+      if (items) ItemRecords();
+    } catch (const core::RuntimeFailure& failure) {
+      // The editor does not read it either: said with the line it names.
+      const std::string what = failure.what();
+      std::string message = name_ + ":" + std::to_string(in_.Line()) + ": " + what.substr(what.find(": ") + 2) +
+                            " (zarnedit does not read it either)";
+      for (const std::string& note : editor::ExplainDefinitionText(bytes_, false)) message += "\n" + note;
+      throw std::invalid_argument(message);
+    }
+    Trailing();
     return out_;
   }
 
  private:
+  Field ReadLine() {
+    const std::size_t start = in_.Position();
+    std::string text = in_.ReadLineField();
+    return {std::move(text), bytes_.substr(start, in_.Position() - start)};
+  }
+
+  // A text record: as make writes it, or shown with its exact bytes.
+  TextLine Text(std::size_t width) {
+    const Field f = ReadLine();
+    std::string utf8;
+    if (PlainText(f.text, width, false, utf8) && f.bytes == f.text + "\r\n") return {{utf8, f.text.size()}, ""};
+    const std::string shown = ShownText(f.text);
+    return {{shown, f.text.size()}, std::string(f.bytes)};
+  }
+
+  // A field of an entry or item record, and whether make writes it so.
+  Cell RecordField(const std::string& johab, std::size_t width, bool& plain) {
+    std::string utf8;
+    if (!PlainText(johab, width, true, utf8)) {
+      plain = false;
+      utf8 = ShownText(johab);
+    }
+    return FieldCell(utf8, johab.size());
+  }
+
   void Header() {
     out_ += "# Written by zarn unmake from " + name_ + ".\n";
     out_ += "# zarn make turns this source back into the same bytes.\n\n";
     out_ += "# The first line is not shown; the title heads the screen, the footer\n";
     out_ += "# (70 bytes at most) stands below it; nosave is the message for a\n# missing save file.\n";
-    out_ += TextRecord("header", in_.Text("the header"));
-    out_ += TextRecord("title", in_.Text("the title"));
-    out_ += TextRecord("footer", in_.Text("the footer line", LineWidth));
-    out_ += TextRecord("nosave", in_.Text("the missing-file message"));
+    const TextLine header = Text(0), title = Text(0), footer = Text(LineWidth), nosave = Text(0);
+    out_ += TextRecord("header", header) + TextRecord("title", title) + TextRecord("footer", footer) +
+            TextRecord("nosave", nosave);
   }
 
   void Saves() {
-    std::vector<Cell> saves;
+    std::vector<TextLine> saves;
     saves.reserve(SaveSlots);
-    for (int s = 0; s < SaveSlots; ++s) saves.push_back(in_.Text("a save-file name"));
+    for (int s = 0; s < SaveSlots; ++s) saves.push_back(Text(0));
     out_ += "\n# The save files of slots 1 to 10.\n";
     for (std::size_t s = 0; s < UsedCount(saves); ++s) out_ += TextRecord("save", saves[s]);
   }
@@ -183,38 +166,40 @@ class Unmaker {
   // Returns whether an entry is of kind item, so that the item section follows.
   bool EntryRecords() {
     std::vector<Entry> entries;
-    bool unusedSeen = false, items = false;
-    std::size_t used = 0;  // records up to the last one that is not all empty
+    bool unusedSeen = false, items = false, anyWritten = false;
+    std::size_t used = 0;  // records up to the last one that make does not fill in
     for (int i = 0; i < Entries; ++i) {
-      const int first = in_.Number();
-      const Cell name = in_.Text("the entry name", NameWidth);
-      const bool unused = name.utf8.empty();
-      if (!unused && unusedSeen) {
-        Refuse(first, "an entry after the first empty entry name, which the editor does not list");
-      }
+      const std::size_t start = in_.Position();
+      const std::string name = in_.ReadLineField();
+      const std::int64_t pos = in_.ReadNumberField(32), max = in_.ReadNumberField(32), kind = in_.ReadNumberField(16);
+      const std::string_view bytes = bytes_.substr(start, in_.Position() - start);
+      const bool unused = name.empty();
+      bool plain = bytes == name + "\r\n" + std::to_string(pos) + "\r\n" + std::to_string(max) + "\r\n" +
+                                std::to_string(kind) + "\r\n";
+      // What make refuses: records after the first empty name, kinds
+      // outside 0..3, positions below 1 and string lengths outside
+      // 0..32767 that the editor would fail on.
+      plain = plain && !(unusedSeen && !unused) && kind >= 0 && kind <= 3;
+      plain = plain && (unused || kind == KindReference || pos >= 1);
+      plain = plain && (unused || kind != KindString || (max >= 0 && max <= 32767));
       unusedSeen = unusedSeen || unused;
       Entry e;
-      const std::string field = unused ? "\"\"" : FieldText(name, first, "the entry name");
-      e.name = {field, name.columns + (field.size() - name.utf8.size())};
-      e.pos = in_.Whole("the position", INT32_MIN, INT32_MAX);
-      e.max = in_.Whole("the maximum", INT32_MIN, INT32_MAX);
-      e.kind = in_.Whole("the kind", 0, 3);
-      const int kind = std::stoi(e.kind);
-      if (!unused && kind != KindReference && std::stoll(e.pos) < 1)
-        Refuse(first + 1, "the position " + e.pos + " is below 1");
-      if (!unused && kind == KindString && (std::stoll(e.max) < 0 || std::stoll(e.max) > 32767)) {
-        Refuse(first + 2, "the string length " + e.max + " is outside 0..32767");
-      }
+      e.name = unused ? Cell{"\"\"", 2} : RecordField(name, NameWidth, plain);
+      e.pos = std::to_string(pos);
+      e.max = std::to_string(max);
+      e.kind = std::to_string(kind);
+      if (!plain) e.written = bytes;
+      anyWritten = anyWritten || !plain;
       items = items || kind == KindItem;
-      if (!unused || e.pos != "0" || e.max != "0" || e.kind != "0") used = entries.size() + 1;
+      if (!unused || pos != 0 || max != 0 || kind != 0 || !plain) used = entries.size() + 1;
       entries.push_back(std::move(e));
     }
     entries.resize(used);
-    WriteEntries(entries);
+    WriteEntries(entries, anyWritten);
     return items;
   }
 
-  void WriteEntries(const std::vector<Entry>& entries) {
+  void WriteEntries(const std::vector<Entry>& entries, bool anyWritten) {
     std::size_t name = 4, pos = 8, max = 7;
     for (const Entry& e : entries) {
       name = std::max(name, e.name.columns);
@@ -224,18 +209,22 @@ class Unmaker {
     out_ += "\n# Entries: where each value lives in a save file. The position counts\n";
     out_ += "# bytes from 1; the maximum is the largest number (1 byte up to 255,\n";
     out_ += "# 2 bytes up to 32767, 4 bytes otherwise) or a string's length.\n";
+    if (anyWritten) {
+      out_ += "# A record followed by as-written: stands in ZARN.CFG in another form\n";
+      out_ += "# than make writes; make writes those bytes (\\r CR, \\n LF, \\xNN a byte).\n";
+    }
     out_ += "#      " + Padded("name", 4, name) + " | " + Padded("position", 8, pos) + " | " +
             Padded("maximum", 7, max) + " | kind (0 number, 1 string, 2 reference, 3 item)\n";
     for (const Entry& e : entries) {
       out_ += "entry: " + Padded(e.name.utf8, e.name.columns, name) + " | " + Padded(e.pos, e.pos.size(), pos) + " | " +
-              Padded(e.max, e.max.size(), max) + " | " + e.kind + "\n";
+              Padded(e.max, e.max.size(), max) + " | " + e.kind + "\n" + AsWritten(e.written);
     }
   }
 
   void Help() {
-    std::vector<Cell> help;
+    std::vector<TextLine> help;
     help.reserve(HelpLines);
-    for (int h = 0; h < HelpLines; ++h) help.push_back(in_.Text("the help line", LineWidth));
+    for (int h = 0; h < HelpLines; ++h) help.push_back(Text(LineWidth));
     out_ += "\n# Help text (F1), 70 bytes a line at most. Markup: \\14f and \\1b set the\n";
     out_ += "# colours, \\t skips 8 columns, \\a beeps, \\w waits for a key, \\\\ is a\n";
     out_ += "# backslash. The text ends before a line that begins with END.\n";
@@ -246,21 +235,22 @@ class Unmaker {
     std::vector<Item> items;
     bool unusedSeen = false;
     for (int k = 0; k < Items; ++k) {
-      const int first = in_.Number();
-      const Cell name = in_.Text("the item name", NameWidth);
-      const bool unused = name.utf8.empty();
-      if (!unused && unusedSeen)
-        Refuse(first, "an item after the first empty item name, which the editor does not list");
+      const std::size_t start = in_.Position();
+      const std::string name = in_.ReadLineField();
+      const std::int64_t code = in_.ReadNumberField(16);
+      std::string lines[4];
+      for (std::string& line : lines) line = in_.ReadLineField();
+      const std::string_view bytes = bytes_.substr(start, in_.Position() - start);
+      const bool unused = name.empty();
+      std::string standard = name + "\r\n" + std::to_string(code) + "\r\n";
+      for (const std::string& line : lines) standard += line + "\r\n";
+      bool plain = bytes == standard && !(unusedSeen && !unused) && code >= 0 && code <= 255;
       unusedSeen = unusedSeen || unused;
       Item item;
-      const std::string field = unused ? "\"\"" : FieldText(name, first, "the item name");
-      item.name = {field, name.columns + (field.size() - name.utf8.size())};
-      item.code = in_.Whole("the item code", 0, 255);
-      for (int d = 0; d < 4; ++d) {
-        const Cell line = in_.Text("the description line", NameWidth);
-        const std::string text = FieldText(line, first + 2 + d, "the description line");
-        item.lines[d] = {text, line.columns + (text.size() - line.utf8.size())};
-      }
+      item.name = unused ? Cell{"\"\"", 2} : RecordField(name, NameWidth, plain);
+      item.code = std::to_string(code);
+      for (int d = 0; d < 4; ++d) item.lines[d] = RecordField(lines[d], NameWidth, plain);
+      if (!plain) item.written = bytes;
       items.push_back(std::move(item));
     }
     // Records at the end that hold nothing are left to make, which fills
@@ -273,7 +263,7 @@ class Unmaker {
   }
 
   static bool Blank(const Item& item, const std::string& code) {
-    return item.name.utf8 == "\"\"" && item.code == code &&
+    return item.name.utf8 == "\"\"" && item.code == code && item.written.empty() &&
            std::all_of(std::begin(item.lines), std::end(item.lines), [](const Cell& c) { return c.utf8.empty(); });
   }
 
@@ -301,17 +291,20 @@ class Unmaker {
         }
       }
       while (!row.empty() && row.back() == ' ') row.pop_back();
-      out_ += row + "\n";
+      out_ += row + "\n" + AsWritten(item.written);
     }
   }
 
-  [[noreturn]] void Refuse(int line, const std::string& what) const { in_.FailAt(line, what); }
-  std::string FieldText(const Cell& field, int line, const char* what) const {
-    return cfgmake::FieldText(
-        field, [&](const std::string& why) { Refuse(line, why); }, what);
+  // The bytes after the last section, which the editor never reads.
+  void Trailing() {
+    const std::string_view rest = bytes_.substr(in_.Position());
+    if (rest.empty()) return;
+    out_ += "\n# Bytes after the last section, which the editor does not read.\n";
+    out_ += "trailing: " + EscapedBytes(rest) + "\n";
   }
 
-  DefinitionLines in_;
+  std::string_view bytes_;
+  editor::DefinitionReader in_;
   const std::string& name_;
   std::string out_;
 };

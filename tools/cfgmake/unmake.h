@@ -8,12 +8,14 @@
 namespace cfgmake {
 
 // The UTF-8 source of `definition`, laid out and commented for people, such
-// that MakeDefinition of it gives `definition` again byte for byte. A
-// definition that MakeDefinition could not have written (other line ends,
-// numbers in another form, text that is not Johab, records after the first
-// empty one, fields longer than the editor keeps) is refused: throws
-// std::invalid_argument "NAME:LINE: what cannot be kept", naming the line of
-// the definition.
+// that MakeDefinition of it gives `definition` again byte for byte. Records
+// that MakeDefinition would not write so (other line ends, numbers in
+// another form, text that is not Johab, records after the first empty one,
+// fields longer than the editor keeps, values make refuses) are followed by
+// their exact bytes (as-written:). A definition the editor does not read is
+// refused: throws std::invalid_argument "NAME:LINE: why", naming the line
+// where the editor's reader stops, with the likely causes of a file made on
+// another system on further lines.
 std::string UnmakeDefinition(std::string_view definition, const std::string& name);
 
 }  // namespace cfgmake

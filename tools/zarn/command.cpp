@@ -28,8 +28,9 @@ const Subcommand Subcommands[] = {
      MakeCommand},
     {"unmake", "ZARN.CFG [-o SOURCE]", "write the UTF-8 source of a definition file",
      "Reads a definition file and writes its source, laid out and commented, such\n"
-     "that 'zarn make' gives the same bytes again. A definition that the source\n"
-     "format cannot keep exactly is refused, naming the line.\n"
+     "that 'zarn make' gives the same bytes again: a record that the file holds in\n"
+     "another form than make writes is followed by its exact bytes (as-written:).\n"
+     "A definition that zarnedit does not read is refused, naming the line.\n"
      "\n"
      "  -o, --output=FILE  write FILE (default: standard output)\n",
      UnmakeCommand},
