@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/start.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include "editor/recent_games.h"
+#include "storage/folder_list.h"
+#include "storage/user_files.h"
 
 namespace app {
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
-  return "/";
-}
-
-editor::StartOptions StartFor(bool fromDesktop, bool gameGiven) {
+editor::StartOptions StartFor(bool fromDesktop, bool gameGiven, bool remember) {
   editor::StartOptions options;
   options.textScreenOnGraphics = fromDesktop;
-  if (fromDesktop && !gameGiven) options.chooseFrom = HomeFolder();
+  options.remember = remember;
+  if (fromDesktop && !gameGiven) {
+    const std::string last = remember ? editor::LastFolder() : "";
+    options.chooseFrom = !last.empty() && storage::ListFolder(last).error.empty() ? last : storage::HomeFolder();
+  }
   return options;
 }
 

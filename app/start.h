@@ -11,11 +11,10 @@ namespace app {
 // The exit status of a wrong command line.
 inline constexpr int UsageError = 64;
 
-// The folder the folder chooser starts in: the user's home folder.
-std::string HomeFolder();
-
 // The start options for a program started from the desktop (no terminal)
-// or not, with GAME given or not.
-editor::StartOptions StartFor(bool fromDesktop, bool gameGiven);
+// or not, with GAME given or not, remembering the games it opens or not.
+// The folder chooser starts in the folder of the last game remembered, or
+// else in the user's home folder.
+editor::StartOptions StartFor(bool fromDesktop, bool gameGiven, bool remember);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "app/settings.h"
 #include "app/start.h"
 #include "core/standard_output.h"
 #include "core/version.h"
@@ -30,8 +31,8 @@ extern const std::size_t WindowIconPng_size;
 
 namespace {
 
-constexpr int MostScale = 8;
-constexpr int MostKeptBackups = 1000;
+using app::MostKeptBackups;
+using app::MostScale;
 
 constexpr const char* Help =
     "Usage: zarnedit [OPTION]... [GAME]\n"
@@ -68,12 +69,19 @@ constexpr const char* Help =
     "  2   a run-time failure ended the program (the error code is shown)\n"
     "  64  the command line is wrong, or GAME is no game folder\n"
     "\n"
+    "Settings: scale=N, fullscreen=yes|no and keep-backups=N lines in\n"
+    "$XDG_CONFIG_HOME/zarnedit/settings (~/.config); the options above win, and\n"
+    "the scale and full screen of a run are kept there for the next one. The\n"
+    "folder chooser lists the ten games opened last first, and starts where the\n"
+    "last one lies ($XDG_STATE_HOME/zarnedit/state, ~/.local/state).\n"
+    "\n"
     "The keys, the definition file and the failure codes are described in the\n"
     "manual page zarnedit(1) and in the README of zarnedit.\n";
 
 struct CommandLine {
   std::optional<std::string> game;
   display::WindowOptions window;
+  bool fullscreenGiven = false;
 };
 
 int UsageFailure(const std::string& what) {
@@ -127,6 +135,7 @@ int Parse(int argc, char** argv, CommandLine& line) {
       }
       case Fullscreen:
         line.window.fullscreen = true;
+        line.fullscreenGiven = true;
         break;
       case Scale: {
         const std::optional<long> n = WholeNumber(optarg, 1, MostScale);
@@ -150,8 +159,13 @@ int Parse(int argc, char** argv, CommandLine& line) {
 
 int Start(int argc, char** argv) {
   if (core::PrintVersionIfAsked(argc, argv, "zarnedit")) return 0;
+  // The settings first, so that the command line wins over them.
+  const app::Settings saved = app::ReadSettings();
+  if (saved.keepBackups) storage::SetBackupLimit(*saved.keepBackups);
   CommandLine line;
   if (const int status = Parse(argc, argv, line); status >= 0) return status;
+  if (line.window.scale == 0) line.window.scale = saved.scale;
+  if (!line.fullscreenGiven) line.window.fullscreen = saved.fullscreen.value_or(false);
 
   // From a desktop menu nobody sees the terminal's text: the program says
   // what it has to say in its window as well.
@@ -167,7 +181,16 @@ int Start(int argc, char** argv) {
       return app::UsageError;
     }
   }
-  return editor::RunProgram(app::StartFor(fromDesktop, line.game.has_value()));
+  const int status = editor::RunProgram(app::StartFor(fromDesktop, line.game.has_value(), true));
+  // The window's scale and full screen, as they were at the end, for the
+  // next run.
+  if (const std::optional<display::WindowOptions> used = backend.OptionsInUse()) {
+    app::Settings next = saved;
+    next.scale = used->scale;
+    if (used->fullscreen || saved.fullscreen) next.fullscreen = used->fullscreen;
+    if (next != saved) app::WriteSettings(next);
+  }
+  return status;
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ int Start(int argc, char** argv) {
       }
     }
     try {
-      return editor::RunProgram(app::StartFor(options.desktop, options.game.has_value()));
+      return editor::RunProgram(app::StartFor(options.desktop, options.game.has_value(), options.desktop));
     } catch (const display::KeysExhausted&) {
       TakeShot(options, "final");
       return 3;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/runtime.h"
@@ -91,12 +92,19 @@ bool OpenWindowSurface(SDL_Window* window) {
 
 // The window's size: the scale asked for (twice the screen when none was)
 // as far as the desktop has room for it, and never below 1.
+// A scale asked for that does not fit is said once on standard error.
 int WindowScale(int asked) {
   const int wanted = asked > 0 ? asked : DefaultScale;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
   const int room = std::min(usable.w / ScreenWidth, usable.h / ScreenHeight);
-  return std::max(1, std::min(wanted, room));
+  const int scale = std::max(1, std::min(wanted, room));
+  static bool said = false;
+  if (asked > 0 && scale < asked && !std::exchange(said, true)) {
+    std::fprintf(stderr, "zarnedit: scale %d does not fit the desktop (%d x %d); the window is at scale %d\n", asked,
+                 usable.w, usable.h, scale);
+  }
+  return scale;
 }
 
 // One beep: a square wave with short ramps so that it does not click.
@@ -195,7 +203,9 @@ void SdlBackend::OpenScreen() {
     SDL_SetError("%s", error.c_str());
     NoWindow();
   }
-  SDL_SetWindowMinimumSize(window_, ScreenWidth / 4, ScreenHeight / 4);
+  // Smaller than the screen at scale 1, rows would drop out of the window.
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+  opened_ = true;
   ApplyIcon();
   // SDL turns text input on with the video subsystem; the keys are wanted raw.
   SDL_StopTextInput();
@@ -243,6 +253,11 @@ void SdlBackend::SetWindowOptions(const WindowOptions& options) {
   mustPresent_ = true;
 }
 
+std::optional<WindowOptions> SdlBackend::OptionsInUse() const {
+  if (!opened_) return std::nullopt;
+  return options_;
+}
+
 void SdlBackend::DestroyWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   const bool wasOpen = window_ != nullptr;
@@ -256,6 +271,7 @@ void SdlBackend::DestroyWindow() {
 void SdlBackend::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  options_.fullscreen = !full;
   mustPresent_ = true;
   mustRedrawAll_ = true;
 }

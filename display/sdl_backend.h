@@ -54,8 +54,12 @@ class SdlBackend : public Backend {
   void WriteText(std::string_view bytes) override;
   void SetTitle(std::string_view utf8) override;
   void SetIcon(const std::uint32_t* argb, int width, int height) override;
-  // A scale that does not fit on the desktop is made smaller.
+  // A scale that does not fit on the desktop is made smaller (and standard
+  // error says so).
   void SetWindowOptions(const WindowOptions& options) override;
+  // The options as they are now (full screen switched with Alt+Enter, the
+  // scale as asked for); none when no window was ever opened.
+  std::optional<WindowOptions> OptionsInUse() const;
 
  private:
   void Handle(const SDL_Event& event);
@@ -92,6 +96,7 @@ class SdlBackend : public Backend {
   std::vector<std::uint32_t> icon_;
   int iconWidth_ = 0, iconHeight_ = 0;
   WindowOptions options_;
+  bool opened_ = false;
 };
 
 }  // namespace display

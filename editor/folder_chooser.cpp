@@ -2,6 +2,7 @@
 #include "editor/folder_chooser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "display/colours.h"
@@ -33,22 +34,35 @@ constexpr std::size_t PathWidth = 74;
 std::string Korean(const char* utf8) { return hantext::Utf8ToJohab(utf8); }
 
 struct Entry {
-  std::string name;  // as on disk
+  std::string name;  // as on disk; for a recent game, its folder's path
   bool folder;
+  bool recent = false;
 };
 
-// What one folder shows: the definition files first, then the folders that
-// are not hidden, each group in byte order.
+// What one folder shows: the recent games first, then the definition files,
+// then the folders that are not hidden, each group in natural order.
 struct Shown {
   std::string path;
   std::vector<Entry> entries;
   std::string error;
 };
 
-Shown Read(const std::string& path) {
+// The recent games that are still folders that can be read.
+std::vector<std::string> Reachable(const std::vector<std::string>& recent) {
+  std::vector<std::string> reachable;
+  for (const std::string& game : recent) {
+    if (storage::ListFolder(game).error.empty()) reachable.push_back(game);
+  }
+  return reachable;
+}
+
+Shown Read(const std::string& path, const std::vector<std::string>& recent) {
   Shown shown{path, {}, {}};
-  const storage::FolderListing listing = storage::ListFolder(path);
+  storage::FolderListing listing = storage::ListFolder(path);
   shown.error = listing.error;
+  std::stable_sort(listing.entries.begin(), listing.entries.end(),
+                   [](const auto& a, const auto& b) { return NaturalLess(a.name, b.name); });
+  for (const std::string& game : recent) shown.entries.push_back({game, true, true});
   for (const auto& e : listing.entries) {
     if (!e.folder && storage::IsDefinitionName(e.name)) shown.entries.push_back({e.name, false});
   }
@@ -56,6 +70,38 @@ Shown Read(const std::string& path) {
     if (e.folder && e.name[0] != '.') shown.entries.push_back({e.name, true});
   }
   return shown;
+}
+
+// The name by which type-ahead finds an entry: a recent game by its
+// folder's own name.
+std::string_view SearchName(const Entry& e) {
+  const std::string_view name = e.name;
+  return e.recent ? name.substr(name.find_last_of('/') + 1) : name;
+}
+
+bool StartsWithFolded(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(name[k])) != std::tolower(static_cast<unsigned char>(prefix[k])))
+      return false;
+  }
+  return true;
+}
+
+// The first entry from `from` on (wrapping around) whose name begins with
+// `prefix`, in either case; -1 when none does.
+int FindTyped(const Shown& shown, int from, std::string_view prefix) {
+  const int count = static_cast<int>(shown.entries.size());
+  for (int k = 0; k < count; ++k) {
+    const int at = (from + k) % count;
+    if (StartsWithFolded(SearchName(shown.entries[static_cast<std::size_t>(at)]), prefix)) return at;
+  }
+  return -1;
+}
+
+// A key that types a character for type-ahead: a printable ASCII byte.
+bool IsTyped(const std::string& key) {
+  return key.size() == 1 && static_cast<unsigned char>(key[0]) > ' ' && static_cast<unsigned char>(key[0]) < 0x7F;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -71,8 +117,8 @@ std::string Parent(const std::string& path) {
 // A name from the disk as the screen shows it: in Johab, what has no Johab
 // code marked, and cut to `width` bytes in whole characters; with `fromLeft`
 // the end is kept instead, behind "...".
-std::string ForScreen(const std::string& utf8, std::size_t width, bool fromLeft = false) {
-  std::string johab = hantext::Utf8ToJohabReplacing(utf8);
+std::string ForScreen(const std::string& name, std::size_t width, bool fromLeft = false) {
+  std::string johab = hantext::Utf8ToJohabReplacing(hantext::NameToUtf8(name));
   if (johab.size() <= width) return johab;
   if (!fromLeft) return std::string(hantext::CutToCharacters(johab, width));
   // The last characters that fit: walk from the start to the first
@@ -105,11 +151,13 @@ void DrawList(const Shown& shown, int sel, int top) {
       continue;
     }
     const Entry& e = shown.entries[static_cast<std::size_t>(k)];
-    const std::string text = " " + ForScreen(e.name, ListWidth - 3) + (e.folder ? "/" : "");
+    static const std::string recentMark = Korean("최근 ");
+    const std::string text = e.recent ? " " + recentMark + ForScreen(e.name, ListWidth - 3 - recentMark.size(), true)
+                                      : " " + ForScreen(e.name, ListWidth - 3) + (e.folder ? "/" : "");
     if (k == sel) {
       Padded(text, ListWidth, White, Blue);
     } else {
-      Padded(text, ListWidth, e.folder ? Black : Yellow, Cyan);
+      Padded(text, ListWidth, e.recent ? Blue : e.folder ? Black : Yellow, Cyan);
     }
   }
   hantext::SetOpaqueBackground(0);
@@ -131,22 +179,64 @@ int Scrolled(int top, int sel) {
 
 int IndexOf(const Shown& shown, const std::string& name) {
   for (std::size_t k = 0; k < shown.entries.size(); ++k) {
-    if (shown.entries[k].folder && shown.entries[k].name == name) return static_cast<int>(k);
+    if (shown.entries[k].folder && !shown.entries[k].recent && shown.entries[k].name == name)
+      return static_cast<int>(k);
   }
   return 0;
 }
 
+// The highlight after a key that moves it; `sel` unchanged for other keys.
+int Moved(const std::string& key, int sel, int count) {
+  if (key == keys::Up) return sel == 0 ? count - 1 : sel - 1;
+  if (key == keys::Down) return sel == count - 1 ? 0 : sel + 1;
+  if (key == keys::Home) return 0;
+  if (key == keys::End) return count - 1;
+  if (key == keys::PageUp) return std::max(sel - ListRows, 0);
+  if (key == keys::PageDown) return std::min(sel + ListRows, count - 1);
+  return sel;
+}
+
+// A number's digits, skipped from `at`.
+std::string_view Digits(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  return text.substr(start, at - start);
+}
+
 }  // namespace
 
-std::string ChooseGameFolder(const std::string& start) {
+bool NaturalLess(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (std::isdigit(x) && std::isdigit(y)) {
+      std::string_view m = Digits(a, i), n = Digits(b, j);
+      const std::string_view mValue = m.substr(std::min(m.find_first_not_of('0'), m.size()));
+      const std::string_view nValue = n.substr(std::min(n.find_first_not_of('0'), n.size()));
+      if (mValue.size() != nValue.size()) return mValue.size() < nValue.size();
+      if (mValue != nValue) return mValue < nValue;
+      continue;
+    }
+    const int fx = std::tolower(x), fy = std::tolower(y);
+    if (fx != fy) return fx < fy;
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;  // equal but for case or leading zeros: byte order
+}
+
+std::string ChooseGameFolder(const std::string& start, const std::vector<std::string>& recentGames) {
+  const std::vector<std::string> recent = Reachable(recentGames);
   display::SetGraphicsMode();
   display::SetWindowTitle("게임 폴더 선택 - zarnedit");
   DrawFrame(Korean("게임 폴더 선택"), Korean("ZARN.CFG가 있는 게임 폴더를 찾아 Enter를 누르세요."),
             Korean("   [Enter] - 열기    [Backspace] - 위 폴더    [ESC] - 종료"));
   widgets::PrintAt(6, 4, Yellow, -1, Korean("*게임 폴더를 선택하세요."));
 
-  Shown shown = Read(start);
+  Shown shown = Read(start, recent);
   int sel = 0, top = 0;
+  std::string typed;  // the letters typed since the last other key
   for (;;) {
     DrawFolderLine(shown);
     DrawList(shown, sel, top);
@@ -159,14 +249,26 @@ std::string ChooseGameFolder(const std::string& start) {
     const int count = static_cast<int>(shown.entries.size());
     const std::string key = display::WaitKey();
     if (key == keys::Esc) return "";
-    if (key == keys::Up && count > 0) {
-      sel = sel == 0 ? count - 1 : sel - 1;
-    } else if (key == keys::Down && count > 0) {
-      sel = sel == count - 1 ? 0 : sel + 1;
+    if (!IsTyped(key)) typed.clear();
+    if (IsTyped(key) && count > 0) {
+      // More letters narrow the search from the highlight; the same letter
+      // again goes on to the next entry that begins with it.
+      const bool again = typed.size() == 1 && typed[0] == key[0];
+      typed = again ? typed : typed + key;
+      int found = FindTyped(shown, again ? sel + 1 : sel, typed);
+      if (found < 0) {
+        typed = key;
+        found = FindTyped(shown, sel + 1, typed);
+      }
+      if (found < 0) display::Beep();
+      sel = found < 0 ? sel : found;
+    } else if (count > 0 && Moved(key, sel, count) != sel) {
+      sel = Moved(key, sel, count);
     } else if (key == keys::Enter && count > 0) {
       const Entry& e = shown.entries[static_cast<std::size_t>(sel)];
+      if (e.recent) return e.name;
       if (!e.folder) return Join(shown.path, e.name);
-      Shown inside = Read(Join(shown.path, e.name));
+      Shown inside = Read(Join(shown.path, e.name), recent);
       if (inside.error.empty()) {
         shown = std::move(inside);
         sel = top = 0;
@@ -177,7 +279,7 @@ std::string ChooseGameFolder(const std::string& start) {
       }
     } else if (key == keys::Backspace && shown.path != "/") {
       const std::string from = shown.path.substr(shown.path.find_last_of('/') + 1);
-      Shown above = Read(Parent(shown.path));
+      Shown above = Read(Parent(shown.path), recent);
       if (above.error.empty()) {
         sel = IndexOf(above, from);
         top = 0;

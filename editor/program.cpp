@@ -19,6 +19,7 @@
 #include "editor/model/definition.h"
 #include "editor/model/definition_text.h"
 #include "editor/model/globals.h"
+#include "editor/recent_games.h"
 #include "editor/window_title.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
@@ -35,7 +36,8 @@ std::vector<std::string> Reported;
 // Lets the user choose the game folder on the screen; Esc there ends the
 // program as it does on the other screens.
 void OpenChosenFolder() {
-  const std::string definition = ChooseGameFolder(Options.chooseFrom);
+  const std::string definition =
+      ChooseGameFolder(Options.chooseFrom, Options.remember ? RecentGames() : std::vector<std::string>{});
   if (definition.empty()) LeaveProgram();
   const std::string error = storage::UseGameFolder(definition);
   if (!error.empty()) core::Fail(core::PathAccessError, error);
@@ -107,6 +109,7 @@ void LoadDefinition() {
 void MainLoop() {
   if (!Options.chooseFrom.empty() && storage::DefinitionMissing()) OpenChosenFolder();
   LoadDefinition();
+  if (Options.remember) RememberGame(storage::GameFolderPath());
   for (;;) {
     ShowWindowTitle(0);
     DrawMainScreen();

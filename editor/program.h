@@ -14,6 +14,9 @@ struct StartOptions {
   // When not empty and the game folder holds no definition, the user first
   // chooses a game folder on the screen, starting in this folder.
   std::string chooseFrom;
+  // Each game opened is remembered among the recent games, which the
+  // folder chooser lists first.
+  bool remember = false;
 };
 
 // Creates the global tables and runs the main loop under the fatal-error

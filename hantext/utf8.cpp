@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hantext/utf8.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -229,6 +231,28 @@ std::size_t JohabLength(std::string_view text, std::size_t pos) {
 }
 
 }  // namespace
+
+std::string NameToUtf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  try {
+    while (pos < bytes.size()) DecodeUtf8(bytes, pos);
+    return std::string(bytes);
+  } catch (const std::invalid_argument&) {
+    // Not UTF-8: below.
+  }
+  iconv_t cd = iconv_open("UTF-8", "CP949");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string out(bytes.size() * 3 / 2 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t left = bytes.size();
+  char* to = out.data();
+  std::size_t room = out.size();
+  const bool whole = iconv(cd, &in, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(cd);
+  if (!whole) return std::string(bytes);
+  out.resize(out.size() - room);
+  return out;
+}
 
 std::string Utf8ToJohabReplacing(std::string_view utf8, char mark) {
   return Replacing(utf8, mark, Utf8ToJohab, Utf8Length);

@@ -20,6 +20,11 @@ std::string JohabToUtf8(std::string_view johab);
 // character that has no code on the other side, and each malformed byte,
 // becomes `mark` instead of an exception.
 std::string Utf8ToJohabReplacing(std::string_view utf8, char mark = '?');
+
+// A file or folder name from the disk in UTF-8: as it is when it is UTF-8,
+// else read as CP949 (the code in which Korean DOS and Windows wrote names,
+// EUC-KR included) when it is that throughout, else as it is.
+std::string NameToUtf8(std::string_view bytes);
 std::string JohabToUtf8Replacing(std::string_view johab, char mark = '?');
 
 }  // namespace hantext

@@ -184,9 +184,13 @@ Lookup Miss(const std::string& reason) { return {Found::Missing, "", reason}; }
 
 }  // namespace
 
+void Say(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+}
+
 void SayOnce(const std::string& key, const std::string& message) {
   static std::set<std::string> said;
-  if (said.insert(key).second) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+  if (said.insert(key).second) Say(message);
 }
 
 Lookup Locate(const std::string& name, Located& where) {
@@ -353,6 +357,8 @@ bool IsDefinitionName(std::string_view name) {
 }
 
 const std::string& GameFolderName() { return Folder().name; }
+
+std::string GameFolderPath() { return Folder().chosen ? Folder().realPath : RealPath("."); }
 
 Lookup LookUp(const std::string& name) {
   Located where;

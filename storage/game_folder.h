@@ -39,6 +39,8 @@ bool IsDefinitionName(std::string_view name);
 
 // The game folder as it was given ("." by default), for messages.
 const std::string& GameFolderName();
+// The game folder's absolute path, symlinks resolved ("" when it has none).
+std::string GameFolderPath();
 
 enum class Found { Yes, Missing, Refused };
 

@@ -29,7 +29,9 @@ Lookup Locate(const std::string& name, Located& where);
 // descriptor, or -1 with errno set (ESTALE when another file took its place).
 int OpenLocated(const Located& where, int flags);
 
-// The line "PROGRAM: message" on standard error, once per `key` in a run.
+// The line "PROGRAM: message" on standard error; SayOnce says it once per
+// `key` in a run.
+void Say(const std::string& message);
 void SayOnce(const std::string& key, const std::string& message);
 
 }  // namespace storage

@@ -51,8 +51,10 @@ class CommandLine : public ::testing::Test {
   // Runs zarnedit in the folder "here" with no display; returns the status.
   int Run(const std::string& arguments) {
     const std::string command = "cd '" + (dir_ / "here").string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u " +
-                                "SDL_VIDEODRIVER '" + ZARN_EDITOR + "' " + arguments + " >'" + (dir_ / "out").string() +
-                                "' 2>'" + (dir_ / "err").string() + "' </dev/null";
+                                "SDL_VIDEODRIVER XDG_CONFIG_HOME='" + (dir_ / "config").string() +
+                                "' XDG_STATE_HOME='" + (dir_ / "state").string() + "' '" + ZARN_EDITOR + "' " +
+                                arguments + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() +
+                                "' </dev/null";
     const int status = std::system(command.c_str());
     out_ = Read(dir_ / "out");
     err_ = Read(dir_ / "err");

@@ -211,13 +211,15 @@ TEST_F(SdlWindow, ClosingTheWindowAsksToLeaveAsEscDoes) {
 }
 
 // After a resize the whole window is drawn again at the new scale with
-// black borders, and later changes land at their new place.
+// black borders, and later changes land at their new place. The window is
+// never made smaller than the screen at scale 1, where rows would drop out.
 TEST_F(SdlWindow, AResizedWindowShowsTheScreenAtItsNewPlace) {
   for (int c = 0; c < 16; ++c) FillBox(c * 40, 0, c * 40 + 39, 479, c);
-  const int sizes[][2] = {{1000, 700}, {500, 300}};
-  for (const auto& size : sizes) {
-    SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
-    SDL_SetWindowSize(window_, size[0], size[1]);
+  const int sizes[][4] = {{1000, 700, 1000, 700}, {700, 500, 700, 500}, {500, 300, 640, 480}};
+  for (const auto& asked : sizes) {
+    SCOPED_TRACE(testing::Message() << asked[0] << " x " << asked[1]);
+    SDL_SetWindowSize(window_, asked[0], asked[1]);
+    const int size[2] = {asked[2], asked[3]};
     FillBox(300, 200, 309, 209, 14);  // a change after the resize
     const WindowLayout layout(size[0], size[1]);
     // Window pixels that must show screen pixels, and two border pixels.

@@ -31,6 +31,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$(dirname "$0")/../support/checks.sh"
 need_tools xdotool
+# The settings and state of these runs stay in the scratch folder.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 
 # start NAME DEFINITION [ARGS...]: starts zarnedit in a fresh directory
 # holding DEFINITION as ZARN.CFG (none when empty), with ARGS, its output in
@@ -229,6 +231,48 @@ for answer in y n back unchanged; do
   [ "$got" = "$want" ] || fail "close ($answer): the save file holds $got, want $want"
 done
 
+# Settings: the scale of a run is kept for the next, which starts at it;
+# Alt+Enter's full screen is kept too, and the command line wins.
+mkdir -p "$work/settings"
+cp "$definitions/valid_noitems.cfg" "$work/settings/ZARN.CFG"
+for run in first second third; do
+  case $run in
+    first) start settings "" --scale 1 ;;
+    *) start settings "" ;;
+  esac
+  window=$(find_window "TEST GAME - zarnedit")
+  if [ -z "$window" ]; then
+    fail "settings ($run): no window appeared"
+    kill "$pid" 2>/dev/null
+  else
+    if [ "$run" = second ]; then
+      xdotool getwindowgeometry "$window" | grep -q 'Geometry: 640x480' ||
+        fail "settings: the kept scale 1 did not give a 640 x 480 window: $(xdotool getwindowgeometry "$window")"
+      keys "$window" alt+Return
+      sleep 0.3
+    fi
+    keys "$window" Escape
+  fi
+  finish settings
+  [ "$(status_of settings)" = 0 ] || fail "settings ($run): status $(status_of settings)"
+  case $run in
+    first) want="scale=1" ;;
+    *) want=$'scale=1\nfullscreen=yes' ;;
+  esac
+  [ "$(cat "$work/config/zarnedit/settings" 2>/dev/null)" = "$want" ] ||
+    fail "settings ($run): the file holds '$(cat "$work/config/zarnedit/settings" 2>/dev/null)', want '$want'"
+done
+# A corrupt settings file is set aside with a note, and the run goes on.
+echo "scale=huge" >"$work/config/zarnedit/settings"
+start settings "" --scale 1
+window=$(find_window "TEST GAME - zarnedit")
+[ -n "$window" ] && keys "$window" Escape
+finish settings
+[ "$(status_of settings)" = 0 ] || fail "corrupt settings: status $(status_of settings)"
+grep -q "settings: line 1 is not a setting this program knows; the file is set aside" "$work/settings/err" ||
+  fail "corrupt settings: standard error: $(cat "$work/settings/err")"
+[ "$(cat "$work/config/zarnedit/settings.corrupt")" = "scale=huge" ] || fail "corrupt settings: not set aside"
+
 # GAME on the command line: a path with blanks and Korean, from elsewhere.
 game="$work/my games/달무리"
 mkdir -p "$game"
@@ -250,7 +294,7 @@ finish elsewhere
 home="$work/home"
 mkdir -p "$home/a game" "$home/other" "$home/.hidden" "$work/nogame"
 cp "$definitions/valid_noitems.cfg" "$home/a game/ZARN.CFG"
-(cd "$work/nogame" && exec env HOME="$home" timeout 30 "$program" >"$work/nogame/out" 2>"$work/nogame/err") &
+(cd "$work/nogame" && exec env HOME="$home" XDG_STATE_HOME="$home/.local/state" timeout 30 "$program" >"$work/nogame/out" 2>"$work/nogame/err") &
 pid=$!
 window=$(find_window "게임 폴더 선택 - zarnedit")
 if [ -z "$window" ]; then

@@ -92,6 +92,22 @@ TEST(Utf8Johab, AsciiPassesThroughUnchanged) {
   EXPECT_EQ(hantext::JohabToUtf8("\\"), "\\");
 }
 
+// Names from the disk: UTF-8 as it is, CP949 (EUC-KR and the syllables only
+// CP949 has) converted, anything else as it is.
+TEST(NameToUtf8, TakesUtf8ElseCp949) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain dir", "plain dir"},
+      {"한글 폴더", "한글 폴더"},
+      {"\xC7\xD1\xB1\xDB \xC6\xFA\xB4\xF5", "한글 폴더"},  // EUC-KR
+      {"\x8C\x63", "똠"},                                  // only in CP949
+      {"game\xB0\xA1", "game가"},
+      {"\xFF\xFE", "\xFF\xFE"},  // neither: left as it is
+      {"\xC7", "\xC7"},          // a lead byte alone
+      {"", ""},
+  };
+  for (const auto& [bytes, utf8] : cases) EXPECT_EQ(hantext::NameToUtf8(bytes), utf8) << bytes;
+}
+
 TEST(Utf8Johab, KnownCodesAndMixedText) {
   EXPECT_EQ(hantext::Utf8ToJohab("한"), "\xD0\x65");
   EXPECT_EQ(hantext::Utf8ToJohab("괭"), "\x89\xF7");

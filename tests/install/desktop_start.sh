@@ -17,7 +17,7 @@ command=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuUick]//g')
 home=$work/home
 mkdir "$home"
 # shellcheck disable=SC2086
-(cd "$home" && HOME=$home PATH="$usr/bin:$PATH" exec $command </dev/null >"$work/out" 2>&1) &
+(cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state PATH="$usr/bin:$PATH" exec $command </dev/null >"$work/out" 2>&1) &
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
 if [ -z "$window" ]; then

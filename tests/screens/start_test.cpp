@@ -49,7 +49,9 @@ class StartTest : public ::testing::Test {
   // Runs the harness as if from the desktop, in a folder without ZARN.CFG,
   // with HOME set to the scratch home.
   RunResult FromDesktop(const std::string& script, const std::string& game = "") {
-    return RunReplay(game_, script, {"--desktop", game, "HOME='" + home_ + "'", game_.Path() + "/start"});
+    return RunReplay(
+        game_, script,
+        {"--desktop", game, "HOME='" + home_ + "' XDG_CONFIG_HOME= XDG_STATE_HOME=", game_.Path() + "/start"});
   }
 
   GameDir game_;

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/settings.h"
+
+#include <charconv>
+#include <string>
+
+#include "storage/user_files.h"
+
+namespace app {
+namespace {
+
+std::optional<int> NumberWithin(const std::string& text, int low, int high) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+// Takes one line into `settings`; false for a key or value it does not know.
+bool Take(Settings& settings, const std::string& key, const std::string& value) {
+  if (key == "scale") {
+    const std::optional<int> n = NumberWithin(value, 1, MostScale);
+    settings.scale = n.value_or(0);
+    return n.has_value();
+  }
+  if (key == "fullscreen" && (value == "yes" || value == "no")) {
+    settings.fullscreen = value == "yes";
+    return true;
+  }
+  if (key == "keep-backups") {
+    settings.keepBackups = NumberWithin(value, 0, MostKeptBackups);
+    return settings.keepBackups.has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+Settings ReadSettings() {
+  Settings settings;
+  const storage::KeyValues lines =
+      storage::ReadUserFile(storage::UserFile::Settings, [](const std::string& key, const std::string& value) {
+        Settings check;
+        return Take(check, key, value);
+      });
+  for (const auto& [key, value] : lines) Take(settings, key, value);
+  return settings;
+}
+
+void WriteSettings(const Settings& settings) {
+  storage::KeyValues lines;
+  if (settings.scale > 0) lines.emplace_back("scale", std::to_string(settings.scale));
+  if (settings.fullscreen) lines.emplace_back("fullscreen", *settings.fullscreen ? "yes" : "no");
+  if (settings.keepBackups) lines.emplace_back("keep-backups", std::to_string(*settings.keepBackups));
+  storage::WriteUserFile(storage::UserFile::Settings, lines);
+}
+
+}  // namespace app
