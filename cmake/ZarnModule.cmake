@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# zarn_module(NAME DEPS a b ... [EXCLUDE file.cpp ...] [LIBS ...] [EXTRA generated.cpp ...])
+# zarn_module(NAME [DEPS a b ...] [PRIVATE c d ...] [EXCLUDE file.cpp ...] [LIBS ...] [EXTRA generated.cpp ...])
 # Builds the library zarn_NAME from every .cpp file in the calling folder.
-# Public headers are included as "NAME/file.h" from the source root.
+# Public headers are included as "NAME/file.h" from the source root. DEPS
+# are the modules its headers include, PRIVATE those only its sources use;
+# LIBS (outside libraries) are used by its sources only.
 function(zarn_module name)
-  cmake_parse_arguments(M "" "" "DEPS;EXCLUDE;LIBS;EXTRA" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE;EXCLUDE;LIBS;EXTRA" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS M_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -19,8 +21,17 @@ function(zarn_module name)
   foreach(dep IN LISTS M_DEPS)
     target_link_libraries(zarn_${name} ${scope} zarn_${dep})
   endforeach()
+  # A library without sources has nothing of its own to link privately.
+  if(scope STREQUAL "PUBLIC")
+    set(private PRIVATE)
+  else()
+    set(private INTERFACE)
+  endif()
+  foreach(dep IN LISTS M_PRIVATE)
+    target_link_libraries(zarn_${name} ${private} zarn_${dep})
+  endforeach()
   if(M_LIBS)
-    target_link_libraries(zarn_${name} ${scope} ${M_LIBS})
+    target_link_libraries(zarn_${name} ${private} ${M_LIBS})
   endif()
 endfunction()
 

@@ -3,6 +3,8 @@
 # The static checks of the repository, run by test.sh and before every landing:
 #   format  every C++ source is as clang-format (.clang-format) writes it;
 #   spdx    every source file opens with its SPDX-License-Identifier line;
+#   order   no module includes a header of a module above it (the order of
+#           add_subdirectory in the top CMakeLists.txt);
 #   tidy    clang-tidy (.clang-tidy) finds nothing in the compile database.
 # Files are the tracked ones plus new files git does not ignore; data files
 # (fuzz corpus, saves, fonts, pictures) have no source extension and are not
@@ -11,7 +13,7 @@
 # usage: scripts/lint.sh [-C DIR] [-p BUILD_DIR] [-j JOBS] [--no-tidy] [--fix]
 #   -C DIR        the repository to check (default: the one holding this script)
 #   -p BUILD_DIR  where compile_commands.json is (default: DIR/build)
-#   --no-tidy     only the quick format and SPDX checks
+#   --no-tidy     only the quick format, SPDX and order checks
 #   --fix         rewrite unformatted files with clang-format -i instead of failing
 set -uo pipefail
 
@@ -27,7 +29,7 @@ while [ $# -gt 0 ]; do
     -j) jobs="$2"; shift 2 ;;
     --no-tidy) tidy=0; shift ;;
     --fix) fix=1; shift ;;
-    -h|--help) sed -n '3,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '3,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "lint.sh: unknown argument '$1' (try --help)" >&2; exit 64 ;;
   esac
 done
@@ -82,6 +84,50 @@ while IFS= read -r f; do
     fail "$f: no '$spdx' line at the top"
   fi
 done < <(files)
+
+echo "== lint: module order"
+# The modules lowest first, in the order the top CMakeLists.txt adds them
+# (a folder whose CMakeLists.txt calls zarn_module), each preceded by the
+# module folders it adds itself (editor/model before editor). A module may
+# include only from itself and the modules before it.
+modules=()
+module_folders() {
+  local list="${1:+$1/}CMakeLists.txt" sub path
+  [ -f "$list" ] || return 0
+  while IFS= read -r sub; do
+    path="${1:+$1/}$sub"
+    module_folders "$path"
+    if grep -q '^ *zarn_module(' "$path/CMakeLists.txt" 2>/dev/null; then modules+=("$path"); fi
+  done < <(sed -n 's/^ *add_subdirectory(\([A-Za-z0-9_/-]*\)).*/\1/p' "$list")
+}
+module_folders ""
+# The place in the order of the module that holds a path (the longest
+# module folder it lies in), or -1; its folder in $module.
+module_index() {
+  local i best=-1 length=0
+  module=""
+  for i in "${!modules[@]}"; do
+    case "$1" in
+      "${modules[$i]}"/*)
+        if [ "${#modules[$i]}" -gt "$length" ]; then
+          best=$i length=${#modules[$i]} module=${modules[$i]}
+        fi
+        ;;
+    esac
+  done
+  index=$best
+}
+for f in "${cxx[@]}"; do
+  module_index "$f"
+  [ "$index" -ge 0 ] || continue
+  own=$index own_module=$module
+  while IFS= read -r include; do
+    module_index "$include"
+    if [ "$index" -gt "$own" ]; then
+      fail "$f: includes \"$include\" from $module/, which comes after $own_module/ in the module order"
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f")
+done
 
 if [ "$tidy" = 1 ]; then
   if [ ! -f "$build/compile_commands.json" ]; then

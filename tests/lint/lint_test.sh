@@ -69,6 +69,35 @@ clean_repo "$work/deleted"
 rm "$work/deleted/src/a.h"
 expect deleted 0
 
+# The module order: a module includes only from itself and the modules the
+# top CMakeLists.txt adds before it (and a module folder added by another
+# comes before that one); a planted upward include fails naming the file.
+module_repo() {
+  local dir="$work/$1"
+  clean_repo "$dir"
+  mkdir -p "$dir/low" "$dir/high/inner"
+  printf '%s\n' '# SPDX-License-Identifier: GPL-2.0-or-later' 'add_subdirectory(low)' 'add_subdirectory(high)' \
+    'add_subdirectory(src)' >"$dir/CMakeLists.txt"
+  printf '%s\n' '# SPDX-License-Identifier: GPL-2.0-or-later' 'zarn_module(low)' >"$dir/low/CMakeLists.txt"
+  printf '%s\n' '# SPDX-License-Identifier: GPL-2.0-or-later' 'add_subdirectory(inner)' 'zarn_module(high DEPS low)' \
+    >"$dir/high/CMakeLists.txt"
+  printf '%s\n' '# SPDX-License-Identifier: GPL-2.0-or-later' 'zarn_module(high_inner DEPS low)' \
+    >"$dir/high/inner/CMakeLists.txt"
+  printf '%s\n' '// SPDX-License-Identifier: GPL-2.0-or-later' '#pragma once' 'int Low();' >"$dir/low/low.h"
+  printf '%s\n' '// SPDX-License-Identifier: GPL-2.0-or-later' '#pragma once' '#include "low/low.h"' >"$dir/high/inner/in.h"
+  printf '%s\n' '// SPDX-License-Identifier: GPL-2.0-or-later' '#include "high/inner/in.h"' '#include "low/low.h"' \
+    'int High() { return Low(); }' >"$dir/high/high.cpp"
+  git -C "$dir" add -A
+}
+module_repo modules_clean
+expect modules_clean 0
+module_repo upward_include
+printf '%s\n' '#include "high/inner/in.h"' >>"$work/upward_include/low/low.h"
+expect upward_include 1 'low/low.h: includes "high/inner/in.h" from high/inner/'
+module_repo upward_from_inner
+printf '%s\n' '#include "high/high.h"' >>"$work/upward_from_inner/high/inner/in.h"
+expect upward_from_inner 1 'high/inner/in.h: includes "high/high.h" from high/'
+
 # The clang-tidy stage, over a compile database of the scratch files: a
 # clean repository passes, a finding in a source or in one of its headers
 # fails naming the file, a finding in a generated file of the build tree is
