@@ -47,11 +47,13 @@ void ReportMissingDefinition() {
   display::Beep();
   display::PrintTextLine("Configuration file not found.");
   display::PrintTextLine("You must be run ZARN.EXE first.");
-  // A folder named on the command line is said, for it may not be the one
-  // the user meant.
-  if (storage::GameFolderName() != ".") {
-    Report("no " + std::string(DefinitionFileName) + " in " + storage::GameFolderName());
-  }
+  // The folder is said, for it may not be the one the user meant, and what
+  // to do, for the text screen names a program the user may not have.
+  const std::string& named = storage::GameFolderName();
+  const std::string folder = named != "." ? named : storage::GameFolderPath();
+  Report("no " + std::string(DefinitionFileName) + " in " + folder);
+  Report("make it there with 'zarn make SOURCE -o " + std::string(DefinitionFileName) +
+         "', give zarnedit the game's folder, or start zarnedit from the desktop menu to choose one");
   throw core::ProgramEnd{1};
 }
 

@@ -21,7 +21,7 @@ ZARN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unifont libhangul-dev libhangul-data hunspell-ko
   xvfb xdotool xauth x11-utils libx11-dev
-  man-db mandoc desktop-file-utils appstream lintian file
+  man-db mandoc desktop-file-utils shared-mime-info appstream lintian file
 )
 
 # The page (scripts/web.sh): emscripten and what Debian 12's emcc needs

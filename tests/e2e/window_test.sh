@@ -76,8 +76,12 @@ mkdir -p "$work/terminal"
 (cd "$work/terminal" && timeout 30 script -qefc "$program" /dev/null >"$work/terminal/out" 2>"$work/terminal/err")
 terminal=$?
 [ "$terminal" = 1 ] || fail "missing definition in a terminal: status $terminal, want 1"
-tr -d '\r\a' <"$work/terminal/out" | cmp -s - "$work/missing.want" ||
+tr -d '\r\a' <"$work/terminal/out" | head -n2 | cmp -s - "$work/missing.want" ||
   fail "missing definition in a terminal: the terminal got: $(cat -A "$work/terminal/out")"
+# Standard error, on the same terminal, names the folder and says what to do.
+[ "$(tr -d '\r\a' <"$work/terminal/out" | sed -n 3p)" = "zarnedit: no ZARN.CFG in $work/terminal" ] &&
+  tr -d '\r' <"$work/terminal/out" | sed -n 4p | grep -q "^zarnedit: make it there with 'zarn make SOURCE -o ZARN.CFG'" ||
+  fail "missing definition in a terminal: standard error: $(cat -A "$work/terminal/out")"
 
 # Without a terminal the window shows the text screen until a key.
 start missing "" "$work/missing"
@@ -94,8 +98,11 @@ finish missing
 [ "$(status_of missing)" = 1 ] || fail "missing definition: status $(status_of missing), want 1"
 cmp -s "$work/missing/out" "$work/missing.want" || fail "missing definition: standard output differs: $(cat -A "$work/missing/out")"
 # The beep sounds, or rings the terminal bell; standard error names the folder.
-[ "$(tr -d '\a' <"$work/missing/err")" = "zarnedit: no ZARN.CFG in $work/missing" ] ||
+[ "$(tr -d '\a' <"$work/missing/err" | head -n1)" = "zarnedit: no ZARN.CFG in $work/missing" ] ||
   fail "missing definition: standard error: $(cat "$work/missing/err")"
+# ...and what to do.
+[ "$(sed -n 2p "$work/missing/err")" = "zarnedit: make it there with 'zarn make SOURCE -o ZARN.CFG', give zarnedit the game's folder, or start zarnedit from the desktop menu to choose one" ] ||
+  fail "missing definition: standard error does not say what to do: $(cat "$work/missing/err")"
 
 head -n 513 "$definitions/valid_noitems.cfg" >"$work/cut.cfg"
 start cut "$work/cut.cfg"

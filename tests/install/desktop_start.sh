@@ -37,4 +37,27 @@ kill "$pid" 2>/dev/null && fail "'$command' still ran 20 s after Esc"
 wait "$pid"
 status=$?
 [ -z "$window" ] || [ "$status" -eq 0 ] || fail "Esc ended '$command' with status $status"
-end_checks "the desktop entry opens a window without a game"
+
+# "Open with" on a ZARN.CFG: %f is the file, and the game opens at once
+# (the window is titled with the game, not with the chooser).
+game="$home/my game"
+mkdir -p "$game"
+cp "$usr/share/zarnedit/examples/demo/"* "$game/"
+mv "$game/ZARN.CFG" "$game/Zarn.cfg"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "${exec_line% %f}" != "$exec_line" ] || fail "the Exec line takes no file: $exec_line"
+(cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state PATH="$usr/bin:$PATH" \
+  exec "${exec_line% %f}" "$game/Zarn.cfg" </dev/null >"$work/out" 2>&1) &
+pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+if [ -z "$window" ]; then
+  fail "no window for the file handed over: $(cat "$work/out")"
+  kill "$pid" 2>/dev/null
+else
+  sleep 1
+  title=$(xdotool getwindowname "$window")
+  [ "$title" = "달무리 성의 모험  -  세이브 편집 - zarnedit" ] || fail "the file handed over did not open its game: title '$title'"
+  timeout 20 xdotool windowfocus --sync "$window" key Escape || fail "xdotool could not type into the window"
+fi
+wait "$pid"
+end_checks "the desktop entry opens a window without a game, and a ZARN.CFG handed over"

@@ -8,8 +8,11 @@
 #    and the replay harness on a copy of the installed demo game;
 #  - each manual page formats without warnings (man, mandoc) and names
 #    every option its program's --help lists (for zarn, every command too);
-#  - the desktop entry and the AppStream data validate, and the entry's
-#    command opens a window without a terminal and without a game;
+#  - the desktop entry and the AppStream data validate, the entry opens
+#    %f and names the definition's MIME type, which a MIME database built
+#    from the installed package file knows (ZARN.CFG in any case, .zarn),
+#    and the entry's command opens a window without a terminal, without a
+#    game and with the demo's ZARN.CFG as a file manager hands it over;
 #  - the Debian package holds exactly the installed files, depends on the
 #    libraries the programs link, and lintian reports nothing that the
 #    overrides file does not explain.
@@ -19,7 +22,7 @@ source=$2
 version=$3
 
 source "$source/tests/support/checks.sh"
-need_tools desktop-file-validate appstreamcli mandoc man lintian dpkg-deb cpack file
+need_tools desktop-file-validate update-mime-database appstreamcli mandoc man lintian dpkg-deb cpack file
 root=$work/root
 prefix=/usr
 
@@ -52,7 +55,7 @@ usr=$root$prefix
 
 # What must be there, whatever else the build adds.
 for f in bin/zarnedit bin/zarnedit-replay share/icons/hicolor/48x48/apps/zarnedit.png \
-  share/applications/zarnedit.desktop share/metainfo/zarnedit.metainfo.xml \
+  share/applications/zarnedit.desktop share/mime/packages/zarnedit.xml share/metainfo/zarnedit.metainfo.xml \
   share/doc/zarnedit/copyright share/doc/zarnedit/changelog.gz \
   share/zarnedit/screenshots/zarnedit.png \
   share/zarnedit/examples/demo/ZARN.CFG share/zarnedit/examples/demo/demo.zarn \
@@ -105,7 +108,16 @@ for icon in "$usr"/share/icons/hicolor/*/apps/zarnedit.png; do
 done
 
 out=$(desktop-file-validate "$usr/share/applications/zarnedit.desktop" 2>&1) || fail "desktop-file-validate: $out"
-grep -qx 'Exec=zarnedit' "$usr/share/applications/zarnedit.desktop" || fail "desktop entry does not start zarnedit alone"
+grep -qx 'Exec=zarnedit %f' "$usr/share/applications/zarnedit.desktop" || fail "desktop entry does not start zarnedit %f"
+grep -qx 'MimeType=application/x-zarnedit-definition;' "$usr/share/applications/zarnedit.desktop" ||
+  fail "desktop entry names no MIME type"
+# The MIME types, in a database built from the installed package file:
+# ZARN.CFG in any case and .zarn sources are known by their names.
+cp -R "$usr/share/mime" "$work/mime"
+update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database refused share/mime/packages/zarnedit.xml"
+grep -qx '50:application/x-zarnedit-definition:zarn.cfg' "$work/mime/globs2" || fail "no glob for ZARN.CFG: $(cat "$work/mime/globs2")"
+grep -qx '50:text/x-zarnedit-source:\*.zarn' "$work/mime/globs2" || fail "no glob for .zarn sources"
+[ -f "$work/mime/application/x-zarnedit-definition.xml" ] || fail "the definition type is not in the database"
 grep -qx 'Terminal=false' "$usr/share/applications/zarnedit.desktop" || fail "desktop entry asks for a terminal"
 out=$(appstreamcli validate --no-net "$usr/share/metainfo/zarnedit.metainfo.xml" 2>&1) || fail "appstreamcli validate: $out"
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/zarnedit.metainfo.xml" ||

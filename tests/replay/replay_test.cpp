@@ -52,7 +52,11 @@ TEST_F(ReplayTest, EmptyDirectoryReportsTheMissingDefinition) {
     Put("keys", script);
     EXPECT_EQ(Run("keys"), 1);
     EXPECT_EQ(Get("out.txt"), "Configuration file not found.\nYou must be run ZARN.EXE first.\n");
-    EXPECT_EQ(Get("err.txt"), "beep\n");
+    // Standard error names the folder and says what to do.
+    EXPECT_EQ(Get("err.txt"),
+              "beep\nzarnedit: no ZARN.CFG in " + fs::canonical(dir_).string() +
+                  "\nzarnedit: make it there with 'zarn make SOURCE -o ZARN.CFG', give "
+                  "zarnedit the game's folder, or start zarnedit from the desktop menu to choose one\n");
   }
 }
 

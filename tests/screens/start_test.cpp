@@ -168,19 +168,22 @@ TEST_F(StartTest, TextScreenMessagesAreShownOnTheGraphicsScreen) {
     int status;
     std::vector<std::string> text;  // the text screen's lines, centred from row 13 on
     std::string note;               // the first note
+    int noteLines;                  // the notes' lines on the screen
   };
   const Case cases[] = {
       {"missing definition",
        "'" + folder + "'",
        1,
        {"Configuration file not found.", "You must be run ZARN.EXE first."},
-       "no ZARN.CFG in " + folder},
+       "no ZARN.CFG in " + folder,
+       3},  // the folder, then what to do in two lines
       {"fatal error",
        "'" + game_.Path() + "/cut'",
        2,
        {"zarnedit stopped on a run-time failure.", "Error code -  62 ",
         "Maybe, this program has bug(s) or you make a miss(es)."},
-       ""},
+       "",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,7 +194,7 @@ TEST_F(StartTest, TextScreenMessagesAreShownOnTheGraphicsScreen) {
     EXPECT_EQ(run.out, out);
     ASSERT_TRUE(run.shots.contains("message"));
     Show(run.shots.at("message"));
-    const int lines = static_cast<int>(c.text.size()) + 2;
+    const int lines = static_cast<int>(c.text.size()) + 1 + c.noteLines;
     const int top = 14 - (std::min(lines, 14) + 1) / 2;
     for (std::size_t k = 0; k < c.text.size(); ++k) {
       const int row = top + 1 + static_cast<int>(k);
