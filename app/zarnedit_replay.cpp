@@ -23,6 +23,7 @@
 #include "display/screenshot.h"
 #include "display/script.h"
 #include "editor/program.h"
+#include "storage/folder_list.h"
 #include "storage/game_folder.h"
 
 namespace {
@@ -61,6 +62,12 @@ struct Options {
   std::optional<std::string> game;
 };
 
+// What is wrong with the command line, then the usage, on standard error.
+int UsageFailure(const std::string& what) {
+  std::fprintf(stderr, "zarnedit-replay: %s\n%s", what.c_str(), Usage);
+  return app::UsageError;
+}
+
 // Parses the command line into `options`; returns -1 to go on, or the exit
 // status.
 int ParseOptions(int argc, char** argv, Options& options) {
@@ -71,7 +78,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
       {"version", no_argument, nullptr, Version},   {nullptr, 0, nullptr, 0}};
   opterr = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv, "h", longOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":h", longOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case Shots:
@@ -89,18 +96,20 @@ int ParseOptions(int argc, char** argv, Options& options) {
       case Version:
         std::fputs(core::VersionText("zarnedit-replay").c_str(), stdout);
         return 0;
+      case ':':
+        return UsageFailure(std::string("option '") + argv[optind - 1] + "' needs a value");
       default:
-        std::fputs(Usage, stderr);
-        return app::UsageError;
+        return UsageFailure(std::string("unknown option '") + argv[optind - 1] + "'");
     }
   }
   const int left = argc - optind;
-  if (left < 1 || left > 2) {
-    std::fputs(Usage, stderr);
-    return app::UsageError;
-  }
+  if (left < 1 || left > 2) return UsageFailure(left < 1 ? "no SCRIPT" : "more than one GAME");
   options.script = argv[optind];
   if (left == 2) options.game = argv[optind + 1];
+  // Said before the script runs, not at its first shot.
+  if (const std::string error = storage::ListFolder(options.shots).error; !error.empty()) {
+    return UsageFailure("--shots " + error);
+  }
   return -1;
 }
 

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # scripts/test.sh.
 zarn_install "${ZARN_RUN_PACKAGES[@]}"
 zarn_configure "$ZARN_ROOT/build"
-cmake --build "$ZARN_ROOT/build" -j "$(nproc)" --target zarnedit zarn_demo
+cmake --build "$ZARN_ROOT/build" -j "$(nproc)" --target zarnedit zarnedit-replay zarn_demo
 
 scratch="$ZARN_ROOT/build/demo-run"
 rm -rf "$scratch"

@@ -73,10 +73,11 @@ for page in "$usr"/share/man/man1/*.1.gz; do
   out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/$name.txt")
   [ -z "$out" ] || fail "man --warnings $name: $out"
   grep -q "^NAME" "$work/$name.txt" || fail "man -l $name shows no NAME section"
-  # scdoc opens a paragraph at every blank line of its source; mandoc's
-  # notes on those empty paragraphs are the only ones accepted.
-  out=$(mandoc -T lint -W warning "$page" 2>&1 | grep -v 'skipping paragraph macro')
+  out=$(mandoc -T lint -W warning "$page" 2>&1)
   [ -z "$out" ] || fail "mandoc -T lint $name: $out"
+  # EXAMPLES are literal blocks: each command on a line of its own.
+  awk '/^EXAMPLES/{f=1;next} /^[A-Z]/{f=0} f && /^            *[a-z]/{n++} END{exit n<1}' "$work/$name.txt" ||
+    fail "$name(1): EXAMPLES holds no command lines of their own"
 done
 # Every option that a program's --help lists is in its manual page, and so
 # is each command of zarn with its own options.

@@ -103,6 +103,31 @@ TEST_F(ReplayTest, BadScriptsAndArgumentsAreUsageErrors) {
   EXPECT_EQ(Run(""), 64);
   EXPECT_EQ(Run("no-such-script"), 64);
   EXPECT_NE(Get("err.txt").find("no-such-script"), std::string::npos);
+
+  // A wrong command line says what is wrong, then the usage; a --shots
+  // folder that is not there is said before the script runs.
+  const std::string usage = "usage: zarnedit-replay [--shots DIR] [--raw] [--desktop] SCRIPT [GAME]\n";
+  Put("ok", "Enter shot:one Esc Esc");
+  struct Case {
+    std::string arguments, err;
+  };
+  const Case cases[] = {
+      {"--bogus ok", "zarnedit-replay: unknown option '--bogus'\n" + usage},
+      {"-x ok", "zarnedit-replay: unknown option '-x'\n" + usage},
+      {"ok --shots", "zarnedit-replay: option '--shots' needs a value\n" + usage},
+      {"", "zarnedit-replay: no SCRIPT\n" + usage},
+      {"ok a b", "zarnedit-replay: more than one GAME\n" + usage},
+      {"--shots missing ok", "zarnedit-replay: --shots missing: No such file or directory\n" + usage},
+      {"--shots ok ok", "zarnedit-replay: --shots ok: Not a directory\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(Run(c.arguments), 64);
+    EXPECT_EQ(Get("err.txt"), c.err);
+    EXPECT_EQ(Get("out.txt"), "") << "the script ran";
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_FALSE(fs::exists(dir_ / "one.png"));
 }
 
 }  // namespace

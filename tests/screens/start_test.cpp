@@ -234,7 +234,7 @@ TEST_F(StartTest, GameArgumentOfTheReplayHarness) {
       {"'" + home_ + "/notes.txt'", 64, "zarnedit-replay: " + home_ + "/notes.txt: not a game folder or its ZARN.CFG"},
       {"'" + game_.Path() + "/fifo'", 64, "zarnedit-replay: " + game_.Path() + "/fifo: neither a folder nor a file"},
       {"'" + home_ + "/b'", 1, "zarnedit: no ZARN.CFG in " + home_ + "/b"},
-      {"a b", 64, "usage: zarnedit-replay"},
+      {"a b", 64, "zarnedit-replay: more than one GAME\nusage: zarnedit-replay"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game);
