@@ -12,6 +12,10 @@ namespace storage {
 // directories and other special files do not count.
 bool IsRegularFile(const std::string& name);
 
+// The real path (symlinks resolved) of the folder that holds `name`; empty
+// when it cannot be had.
+std::string RealFolderOf(const std::string& name);
+
 // The whole content of a file.
 std::string ReadWholeFile(const std::string& name);
 

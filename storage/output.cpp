@@ -45,6 +45,20 @@ const char* NodeKind(mode_t mode) {
   return "a socket";
 }
 
+// The file that a new version of `name` replaces (`path`, see FollowLinks),
+// refused unless it is a regular file or not there; whether it is there,
+// with its status in `st`.
+bool Target(const std::string& name, std::string& path, struct stat& st) {
+  path = FollowLinks(name);
+  const bool there = ::stat(path.c_str(), &st) == 0;
+  if (there && !S_ISREG(st.st_mode)) {
+    core::Fail(core::BadArgument, name + ": " + NodeKind(st.st_mode) + ", not a regular file: nothing is written");
+  }
+  return there;
+}
+
+}  // namespace
+
 // Removes the new file unless it has replaced the old one.
 class NewFile {
  public:
@@ -78,10 +92,10 @@ class NewFile {
     }
     ::sigaction(SIGXFSZ, &old, nullptr);
     if (error != 0) FailWrite(name, "write", error);
-    if (::fsync(fd_) != 0) FailWrite(name, "write", errno);
   }
 
   void Replace(const std::string& name, const std::string& path) {
+    if (::fsync(fd_) != 0) FailWrite(name, "write", errno);
     if (::close(fd_) != 0) {
       fd_ = -1;
       FailWrite(name, "write", errno);
@@ -97,18 +111,31 @@ class NewFile {
   bool kept_ = false;
 };
 
-}  // namespace
-
 void WriteWholeFile(const std::string& name, std::string_view bytes) {
-  const std::string path = FollowLinks(name);
+  std::string path;
   struct stat st {};
-  const bool there = ::stat(path.c_str(), &st) == 0;
-  if (there && !S_ISREG(st.st_mode)) {
-    core::Fail(core::BadArgument, name + ": " + NodeKind(st.st_mode) + ", not a regular file: nothing is written");
-  }
+  const bool there = Target(name, path, st);
   NewFile file(name, path, there ? &st : nullptr);
   file.Write(name, bytes);
   file.Replace(name, path);
 }
+
+std::string SetAside(const std::string& name) {
+  std::string aside = name + ".bad";
+  if (::rename(name.c_str(), aside.c_str()) != 0) FailWrite(name, "set aside", errno);
+  return aside;
+}
+
+StreamedFile::StreamedFile(const std::string& name) : name_(name) {
+  struct stat st {};
+  const bool there = Target(name, path_, st);
+  file_ = std::make_unique<NewFile>(name, path_, there ? &st : nullptr);
+}
+
+StreamedFile::~StreamedFile() = default;
+
+void StreamedFile::Append(std::string_view bytes) { file_->Write(name_, bytes); }
+
+void StreamedFile::Commit() { file_->Replace(name_, path_); }
 
 }  // namespace storage
