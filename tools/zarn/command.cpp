@@ -75,22 +75,53 @@ const Subcommand Subcommands[] = {
      "  -l, --list             list the backups and change nothing\n"
      "  -f, --from=N           put back backup N of the list\n",
      RestoreCommand, true},
-    {"find", "FILE=VALUE... [OPTION]...", "find where save files keep a value",
-     "Lists the positions (counted from 1) where every FILE holds its VALUE: a\n"
+    {"find", "[--state FILE] SAVE=VALUE... [OPTION]...", "find where save files keep a value",
+     "Lists the positions (counted from 1) where every SAVE holds its VALUE: a\n"
      "whole number (decimal, or hexadecimal after 0x) as a 1-, 2- or 4-byte\n"
-     "little-endian number, signed or unsigned, or any other text as ASCII or\n"
-     "Johab bytes. A FILE is found as DOS finds it (letters in either case).\n"
-     "More files narrow the list. Each candidate is printed as an entry line of\n"
-     "the source format.\n"
-     "Status 1 when nothing is found.\n"
+     "little-endian number, signed or unsigned, A..B for any number from A to B,\n"
+     "or any other text as ASCII or Johab bytes. A SAVE is found as DOS finds it\n"
+     "(letters in either case). More files narrow the list. Each candidate is\n"
+     "printed as an entry line of the source format; a place that an entry of\n"
+     "the ZARN.CFG beside the last SAVE already covers is named. Status 1 when\n"
+     "nothing is found.\n"
+     "\n"
+     "Saves of one slot made one after another narrow like a value scanner: with\n"
+     "a mode, each plain SAVE is compared with the save before it (the state's\n"
+     "last one with --state), and the state file keeps the candidates between\n"
+     "runs, so that the game can be played and saved again in between. A state\n"
+     "file that is damaged or belongs to saves of another folder is set aside as\n"
+     "FILE.bad.\n"
      "\n"
      "  -w, --width=N          try numbers of N bytes only (1, 2 or 4; repeatable)\n"
      "  -s, --string=TEXT      every FILE given without =VALUE holds the text TEXT\n"
+     "      --state=FILE       start from the candidates kept in FILE, keep the new ones\n"
+     "      --unknown          every place of SAVE is a candidate\n"
+     "      --increased        keep the places whose value in SAVE is larger than before\n"
+     "      --decreased        ... smaller than before\n"
+     "      --unchanged        ... the same as before (without --state: --unchanged A B)\n"
+     "      --changed          ... other than before (without --state: --changed A B)\n"
+     "      --by=N             ... larger by N than before (N may be negative)\n"
      "      --changed A B      keep the places whose bytes differ in A and B\n"
      "      --unchanged A B    keep the places whose bytes are the same in A and B\n"
      "  -m, --max=N            list at most N candidates (default 20), count all\n"
      "  -n, --name=NAME        the entry name in the printed lines (default value)\n",
      FindCommand},
+    {"diff", "A B [GAME] [--hex]", "list the runs of bytes in which two saves differ",
+     "Compares two save files byte by byte and lists each run of bytes that\n"
+     "differ, with its first and last position (counted from 1) and its length;\n"
+     "bytes that only the longer file has are one more run. Each run names the\n"
+     "entries of GAME's definition (default: the current folder's, if any) that\n"
+     "it overlaps, or says that it is covered by none. Status 1 when the files\n"
+     "differ.\n"
+     "\n"
+     "  -x, --hex              show positions as offsets from 0 in hexadecimal\n",
+     DiffCommand},
+    {"init", "[GAME] SAVE...", "write a first definition that names the saves as slots",
+     "Writes a first ZARN.CFG into GAME (default: the current folder): the\n"
+     "folder's name as the title, each SAVE as slots 1, 2, ... (at most 10), no\n"
+     "entries yet, and help lines on finding values with zarnedit's finder (F3).\n"
+     "A folder that has a definition already is left as it is (status 1).\n",
+     InitCommand},
 };
 
 void PrintHelp(const Subcommand& sub) {

@@ -80,5 +80,7 @@ int CheckCommand(const Subcommand&, int argc, char** argv);
 int DumpCommand(const Subcommand&, int argc, char** argv);
 int SetCommand(const Subcommand&, int argc, char** argv);
 int RestoreCommand(const Subcommand&, int argc, char** argv);
+int DiffCommand(const Subcommand&, int argc, char** argv);
+int InitCommand(const Subcommand&, int argc, char** argv);
 
 }  // namespace zarn

@@ -2,11 +2,17 @@
 #pragma once
 // Finding where a save file keeps a value: the positions at which every
 // given save file holds the value the user saw in the game, narrowed by
-// what changed or stayed the same between two saves.
+// what changed or stayed the same between two saves. The search itself is
+// the game model's (editor/model/scan.h); this is the toolkit's series of
+// steps over it.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "editor/model/scan.h"
 
 namespace zarn {
 
@@ -49,5 +55,25 @@ FindResult Find(const FindRequest& request, const std::map<std::string, std::str
 
 // Whether `value` fits `width` bytes as a signed or an unsigned number.
 bool FitsWidth(std::int64_t value, int width);
+
+// One step of a series of saves: a file and what its value does there;
+// `before` names the file it is compared with (a pair), or is empty for
+// the step before it.
+struct Step {
+  std::string file;
+  editor::scan::Condition condition;
+  std::string before;
+};
+
+// Runs the steps over `start` (none: from the first step's file). A step
+// that compares with nothing before it starts the series instead, and a
+// text after numbers (or numbers after a text) starts it afresh; `notes`
+// says so, in English.
+editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start, const std::vector<Step>& steps,
+                                  const std::map<std::string, std::string_view>& files,
+                                  std::vector<std::string>& notes);
+
+// The encodings of a width mask (0: all of them).
+editor::scan::EncodingSet EncodingsOfWidths(int widths);
 
 }  // namespace zarn

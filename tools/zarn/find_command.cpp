@@ -1,33 +1,47 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // zarn find: candidates for where save files keep a value, as entry lines.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/model/globals.h"
+#include "editor/model/scan_state.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
+#include "storage/mapped_file.h"
 #include "tools/cfgmake/johab.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/find.h"
+#include "tools/zarn/game.h"
 
 namespace zarn {
 namespace {
 
-enum LongOnly { Changed = 256, Unchanged };
+enum LongOnly { StateOption = 256, Unknown, Increased, Decreased, UnchangedMode, ChangedMode, By };
 
-// --changed and --unchanged take two arguments, which getopt cannot say:
-// they are taken out of the arguments first.
+// Without --state, --changed and --unchanged take two arguments, which
+// getopt cannot say: they are taken out of the arguments first. With it they
+// say what the value of each plain SAVE did since the save before.
 std::vector<char*> TakePairs(int argc, char** argv, FindRequest& request) {
   std::vector<char*> rest;
+  bool state = false;
+  for (int i = 0; i < argc && !state; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") break;
+    state = a == "--state" || a.rfind("--state=", 0) == 0;
+  }
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--") {
       rest.insert(rest.end(), argv + i, argv + argc);
       break;
     }
-    if (a == "--changed" || a == "--unchanged") {
+    if (!state && (a == "--changed" || a == "--unchanged")) {
       if (i + 2 >= argc) throw UsageError("option '" + a + "' needs two save files");
       (a == "--changed" ? request.changed : request.unchanged).emplace_back(argv[i + 1], argv[i + 2]);
       i += 2;
@@ -48,37 +62,65 @@ bool IsWholeNumber(const std::string& text) {
   }
 }
 
-// FILE=VALUE operands (split at the last '='), and FILE operands that hold
-// the --string text.
-void Sightings(const std::vector<std::string>& operands, const std::string* text, FindRequest& request) {
+// What a SAVE operand says: SAVE=VALUE (split at the last '='), a number,
+// A..B or a text; a plain SAVE holds the --string text, or its value did
+// what `mode` says.
+editor::scan::Condition OperandCondition(const std::string& operand, const std::string* text,
+                                         const editor::scan::Condition* mode, std::string& file) {
+  editor::scan::Condition c;
+  const std::size_t eq = operand.rfind('=');
+  file = eq == std::string::npos ? operand : operand.substr(0, eq);
+  if (file.empty()) throw UsageError("'" + operand + "' names no file");
+  if (eq == std::string::npos) {
+    if (text != nullptr) return {editor::scan::Test::Text, 0, 0, cfgmake::ToJohab(*text)};
+    if (mode != nullptr) return *mode;
+    throw UsageError("'" + operand + "' has no =VALUE (or give --string TEXT, or a mode such as --increased)");
+  }
+  const std::string value = operand.substr(eq + 1);
+  const std::size_t dots = value.find("..");
+  if (dots != std::string::npos && IsWholeNumber(value.substr(0, dots)) && IsWholeNumber(value.substr(dots + 2))) {
+    c.test = editor::scan::Test::Within;
+    c.low = WholeNumber(value.substr(0, dots), "the lower end");
+    c.high = WholeNumber(value.substr(dots + 2), "the upper end");
+    if (c.low > c.high) throw UsageError("the range " + value + " is empty");
+  } else if (IsWholeNumber(value)) {
+    c.test = editor::scan::Test::Equal;
+    c.low = WholeNumber(value, "the value");
+    if (!FitsWidth(c.low, 4)) throw UsageError("the value " + value + " does not fit 4 bytes");
+  } else {
+    c.test = editor::scan::Test::Text;
+    c.text = cfgmake::ToJohab(value);
+  }
+  if (c.test == editor::scan::Test::Text && c.text.empty()) throw UsageError("'" + operand + "' gives an empty text");
+  return c;
+}
+
+// The steps of the operands, in their order, then the pairs.
+std::vector<Step> Steps(const std::vector<std::string>& operands, const std::string* text,
+                        const editor::scan::Condition* mode, const FindRequest& pairs,
+                        editor::scan::EncodingSet encodings) {
+  std::vector<Step> steps;
   bool numbers = false, texts = false;
   for (const std::string& operand : operands) {
-    Sighting s;
-    const std::size_t eq = operand.rfind('=');
-    if (eq == std::string::npos) {
-      if (text == nullptr) throw UsageError("'" + operand + "' has no =VALUE (or give --string TEXT)");
-      s.file = operand;
-      s.text = true;
-      s.johab = cfgmake::ToJohab(*text);
-    } else {
-      s.file = operand.substr(0, eq);
-      const std::string value = operand.substr(eq + 1);
-      s.text = !IsWholeNumber(value);
-      if (s.text) {
-        s.johab = cfgmake::ToJohab(value);
-      } else {
-        s.number = WholeNumber(value, "the value");
-        if (!FitsWidth(s.number, 4)) throw UsageError("the value " + value + " does not fit 4 bytes");
-      }
+    Step step;
+    step.condition = OperandCondition(operand, text, mode, step.file);
+    step.condition.encodings = encodings;
+    const editor::scan::Test t = step.condition.test;
+    if (t == editor::scan::Test::Text) {
+      texts = true;
+    } else if (t != editor::scan::Test::Every && t != editor::scan::Test::Changed &&
+               t != editor::scan::Test::Unchanged) {
+      numbers = true;
     }
-    if (s.file.empty()) throw UsageError("'" + operand + "' names no file");
-    if (s.text && s.johab.empty()) throw UsageError("'" + operand + "' gives an empty text");
-    (s.text ? texts : numbers) = true;
-    request.sightings.push_back(std::move(s));
+    steps.push_back(std::move(step));
   }
   if (numbers && texts) {
     throw UsageError("the values mix numbers and text; give numbers for every file, or text for every file");
   }
+  for (const auto& [a, b] : pairs.changed) steps.push_back({b, {editor::scan::Test::Changed, 0, 0, "", encodings}, a});
+  for (const auto& [a, b] : pairs.unchanged)
+    steps.push_back({b, {editor::scan::Test::Unchanged, 0, 0, "", encodings}, a});
+  return steps;
 }
 
 // A save file as the editor finds one: as named, or else looked up in its
@@ -101,20 +143,23 @@ std::string EntryLine(const std::string& name, const Candidate& c) {
 }
 
 // Remarks for values that the editor will show otherwise than the game.
-void PrintNotes(const FindRequest& request, const FindResult& result) {
+void PrintNotes(const std::vector<Step>& steps, const editor::scan::Tally& tally) {
   bool negativeByte = false, unsignedWord = false, unsignedLong = false;
-  for (const Candidate& c : result.listed) {
-    for (const Sighting& s : request.sightings) {
-      negativeByte = negativeByte || (!c.text && c.width == 1 && s.number < 0);
-      unsignedWord = unsignedWord || (!c.text && c.width == 2 && s.number > 32767);
-      unsignedLong = unsignedLong || (!c.text && c.width == 4 && s.number > 2147483647);
+  for (const editor::scan::Listed& c : tally.listed) {
+    for (const Step& s : steps) {
+      if (s.condition.test != editor::scan::Test::Equal && s.condition.test != editor::scan::Test::Within) continue;
+      const std::int64_t low = s.condition.low;
+      const std::int64_t high = s.condition.test == editor::scan::Test::Within ? s.condition.high : low;
+      negativeByte = negativeByte || (!c.text && c.width == 1 && low < 0);
+      unsignedWord = unsignedWord || (!c.text && c.width == 2 && high > 32767);
+      unsignedLong = unsignedLong || (!c.text && c.width == 4 && high > 2147483647);
     }
   }
   if (negativeByte) std::printf("# 1-byte places: the editor shows a negative value v as 256 + v.\n");
   if (unsignedWord) std::printf("# 2-byte places: the editor shows values above 32767 as negative ones.\n");
   if (unsignedLong) std::printf("# 4-byte places: the editor shows values above 2147483647 as negative ones.\n");
-  if (result.listed.size() < static_cast<std::size_t>(result.count)) return;
-  for (const Candidate& c : result.listed) {
+  if (tally.listed.size() < static_cast<std::size_t>(tally.count)) return;
+  for (const editor::scan::Listed& c : tally.listed) {
     if (c.text) {
       std::printf("# The string field may be longer than the text: set its length.\n");
       break;
@@ -122,67 +167,158 @@ void PrintNotes(const FindRequest& request, const FindResult& result) {
   }
 }
 
+// The entry of the definition beside `save` (if there is one) whose bytes
+// a place overlaps, as "N, NAME"; empty for none.
+class EntriesBeside {
+ public:
+  explicit EntriesBeside(const std::string& save) {
+    const std::size_t slash = save.rfind('/');
+    try {
+      LoadGame(slash == std::string::npos ? "." : save.substr(0, slash + 1));
+      loaded_ = true;
+    } catch (const std::exception&) {
+      // No definition beside the save: no entry to name.
+    }
+  }
+  std::string Covering(std::int64_t pos, int width) const {
+    if (!loaded_) return {};
+    for (int e = 1; e <= editor::EntryCount; ++e) {
+      const std::int64_t at = editor::EntryPos(e), n = EntryWidth(e);
+      if (n > 0 && at < pos + width && pos < at + n) {
+        return std::to_string(e) + ", " + Readable(Trimmed(editor::EntryName(e)));
+      }
+    }
+    return {};
+  }
+
+ private:
+  bool loaded_ = false;
+};
+
 }  // namespace
 
 int FindCommand(const Subcommand& sub, int argc, char** argv) {
-  FindRequest request;
-  std::vector<char*> args = TakePairs(argc, argv, request);
-  std::string text, name = "value";
+  FindRequest pairs;
+  std::vector<char*> args = TakePairs(argc, argv, pairs);
+  std::string text, name = "value", state;
   bool haveText = false;
+  std::optional<editor::scan::Condition> mode;
+  int widths = 0;
   long long max = 20;
-  const auto operands =
-      ParseOptions(sub, static_cast<int>(args.size()) - 1, args.data(),
-                   {{"width", 'w', true}, {"string", 's', true}, {"max", 'm', true}, {"name", 'n', true}},
-                   [&](int letter, const char* argument) {
-                     switch (letter) {
-                       case 'w': {
-                         const long long w = WholeNumber(argument, "the width");
-                         if (w != 1 && w != 2 && w != 4) throw UsageError("the width must be 1, 2 or 4");
-                         request.widths |= static_cast<int>(w);
-                         break;
-                       }
-                       case 's':
-                         text = argument;
-                         haveText = true;
-                         break;
-                       case 'm':
-                         max = WholeNumber(argument, "the maximum");
-                         if (max < 1) throw UsageError("the maximum must be 1 or more");
-                         break;
-                       default:
-                         name = argument;
-                     }
-                   });
-  Sightings(operands, haveText ? &text : nullptr, request);
-  if (request.sightings.empty() && request.changed.empty() && request.unchanged.empty()) {
-    throw UsageError("give FILE=VALUE, FILE with --string TEXT, or --changed/--unchanged A B");
+  auto setMode = [&](editor::scan::Test test, std::int64_t by) {
+    if (mode) throw UsageError("give one of --unknown, --increased, --decreased, --unchanged, --changed, --by");
+    mode = editor::scan::Condition{test, by, 0, ""};
+  };
+  const auto operands = ParseOptions(sub, static_cast<int>(args.size()) - 1, args.data(),
+                                     {{"width", 'w', true},
+                                      {"string", 's', true},
+                                      {"max", 'm', true},
+                                      {"name", 'n', true},
+                                      {"state", StateOption, true},
+                                      {"unknown", Unknown, false},
+                                      {"increased", Increased, false},
+                                      {"decreased", Decreased, false},
+                                      {"unchanged", UnchangedMode, false},
+                                      {"changed", ChangedMode, false},
+                                      {"by", By, true}},
+                                     [&](int letter, const char* argument) {
+                                       switch (letter) {
+                                         case 'w': {
+                                           const long long w = WholeNumber(argument, "the width");
+                                           if (w != 1 && w != 2 && w != 4)
+                                             throw UsageError("the width must be 1, 2 or 4");
+                                           widths |= static_cast<int>(w);
+                                           break;
+                                         }
+                                         case 's':
+                                           text = argument;
+                                           haveText = true;
+                                           break;
+                                         case 'm':
+                                           max = WholeNumber(argument, "the maximum");
+                                           if (max < 1) throw UsageError("the maximum must be 1 or more");
+                                           break;
+                                         case StateOption:
+                                           state = argument;
+                                           if (state.empty()) throw UsageError("the state file needs a name");
+                                           break;
+                                         case Unknown:
+                                           return setMode(editor::scan::Test::Every, 0);
+                                         case Increased:
+                                           return setMode(editor::scan::Test::Increased, 0);
+                                         case Decreased:
+                                           return setMode(editor::scan::Test::Decreased, 0);
+                                         case UnchangedMode:
+                                           return setMode(editor::scan::Test::Unchanged, 0);
+                                         case ChangedMode:
+                                           return setMode(editor::scan::Test::Changed, 0);
+                                         case By:
+                                           return setMode(editor::scan::Test::By, WholeNumber(argument, "the change"));
+                                         default:
+                                           name = argument;
+                                       }
+                                     });
+  if (haveText && mode) throw UsageError("--string and a mode such as --increased do not go together");
+  // The pairs of --changed/--unchanged A B alone look at one byte a place
+  // unless --width says more; anything else at every width.
+  const bool anyNumber = std::any_of(operands.begin(), operands.end(),
+                                     [](const std::string& o) { return o.find('=') != std::string::npos; }) ||
+                         mode.has_value();
+  const std::vector<Step> steps = Steps(operands, haveText ? &text : nullptr, mode ? &*mode : nullptr, pairs,
+                                        EncodingsOfWidths(widths == 0 && !anyNumber ? 1 : widths));
+  if (steps.empty()) {
+    throw UsageError("give FILE=VALUE, FILE with --string TEXT, --changed/--unchanged A B, or --state FILE and a mode");
   }
   if (name.empty() || name.find('|') != std::string::npos) throw UsageError("the name must be a text without '|'");
 
-  std::map<std::string, std::string> files;
-  auto load = [&](const std::string& file) {
-    if (!files.contains(file)) files.emplace(file, ReadInput(Located(file)));
-  };
-  for (const Sighting& s : request.sightings) load(s.file);
-  for (const auto& [a, b] : request.changed) load(a), load(b);
-  for (const auto& [a, b] : request.unchanged) load(a), load(b);
-
-  const FindResult result = Find(request, files, static_cast<std::size_t>(max));
-  std::printf("# %lld candidate%s in %lld bytes\n", static_cast<long long>(result.count), result.count == 1 ? "" : "s",
-              static_cast<long long>(result.searched));
-  if (result.sizesDiffer) {
-    std::printf("# The files differ in size: only the first %lld bytes, which all of them have, are searched.\n",
-                static_cast<long long>(result.searched));
+  std::map<std::string, std::unique_ptr<storage::MappedFile>> mapped;
+  std::map<std::string, std::string_view> files;
+  std::size_t smallest = SIZE_MAX, largest = 0;
+  for (const Step& step : steps) {
+    for (const std::string& file : {step.file, step.before}) {
+      if (file.empty() || mapped.contains(file)) continue;
+      auto& m = mapped[file] = std::make_unique<storage::MappedFile>(Located(file));
+      files[file] = m->Bytes();
+      smallest = std::min(smallest, m->Bytes().size());
+      largest = std::max(largest, m->Bytes().size());
+    }
   }
-  PrintNotes(request, result);
-  for (const Candidate& c : result.listed) std::printf("%s\n", EntryLine(name, c).c_str());
-  if (result.count > static_cast<std::int64_t>(result.listed.size())) {
+  // The candidates of a series belong to the folder its saves are in.
+  const std::string identity = storage::RealFolderOf(steps.front().file);
+  std::optional<editor::scan::Candidates> start;
+  editor::scan::KeptCandidates kept;
+  if (!state.empty()) {
+    kept = editor::scan::LoadCandidates(state, identity);
+    if (!kept.note.empty()) std::fprintf(stderr, "zarn find: %s\n", kept.note.c_str());
+    start = std::move(kept.candidates);
+  }
+  std::vector<std::string> notes;
+  const editor::scan::Candidates found = RunSteps(std::move(start), steps, files, notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "zarn find: %s\n", note.c_str());
+  if (!state.empty()) editor::scan::SaveCandidates(state, identity, found);
+
+  const editor::scan::Tally tally = editor::scan::Count(found, static_cast<std::size_t>(max));
+  std::printf("# %lld candidate%s in %lld bytes\n", static_cast<long long>(tally.count), tally.count == 1 ? "" : "s",
+              static_cast<long long>(found.size));
+  if (largest != smallest && state.empty()) {
+    std::printf("# The files differ in size: only the first %lld bytes, which all of them have, are searched.\n",
+                static_cast<long long>(found.size));
+  }
+  PrintNotes(steps, tally);
+  const EntriesBeside entries(steps.back().file);
+  for (const editor::scan::Listed& c : tally.listed) {
+    const std::string covering = entries.Covering(c.pos, c.width);
+    if (!covering.empty())
+      std::printf("# %lld is already in entry %s\n", static_cast<long long>(c.pos), covering.c_str());
+    std::printf("%s\n", EntryLine(name, {c.pos, c.width, c.text}).c_str());
+  }
+  if (tally.count > static_cast<std::int64_t>(tally.listed.size())) {
     std::printf(
         "# ... and %lld more: give another save file with its value, or --changed/--unchanged, to narrow "
         "them (or --max N to list more)\n",
-        static_cast<long long>(result.count - static_cast<std::int64_t>(result.listed.size())));
+        static_cast<long long>(tally.count - static_cast<std::int64_t>(tally.listed.size())));
   }
-  return result.count > 0 ? StatusDone : StatusFindings;
+  return tally.count > 0 ? StatusDone : StatusFindings;
 }
 
 }  // namespace zarn
