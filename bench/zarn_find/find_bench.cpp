@@ -65,31 +65,35 @@ const std::string& SecondBytes() {
   return bytes;
 }
 
+// `bytes` written to a temporary file whose name goes into `kept` (for the
+// removal at exit); the first call also names the state file and arranges
+// that removal.
+std::string Written(const std::string& bytes, const char* what, char (&kept)[256]) {
+  static const bool once = [] {
+    std::snprintf(stateName, sizeof stateName, "%s", TempName(".state").c_str());
+    std::atexit([] {
+      for (const char* name : {fileName, secondName, stateName}) {
+        if (name[0] != '\0') std::remove(name);
+      }
+    });
+    return true;
+  }();
+  (void)once;
+  std::string name = TempName(what);
+  storage::WriteWholeFile(name, bytes);
+  std::snprintf(kept, sizeof kept, "%s", name.c_str());
+  return name;
+}
+
 // Random bytes with the text and the number (4 bytes of 123456789) placed
 // once near the end, so that every search reads the whole file.
 const std::string& SaveFile() {
-  static const std::string path = [] {
-    std::string name = TempName(".sav");
-    storage::WriteWholeFile(name, SaveBytes());
-    std::snprintf(fileName, sizeof fileName, "%s", name.c_str());
-    std::snprintf(stateName, sizeof stateName, "%s", TempName(".state").c_str());
-    std::atexit([] {
-      std::remove(fileName);
-      std::remove(secondName);
-      std::remove(stateName);
-    });
-    return name;
-  }();
+  static const std::string path = Written(SaveBytes(), ".sav", fileName);
   return path;
 }
 
 const std::string& SecondFile() {
-  static const std::string path = [] {
-    std::string name = TempName("-2.sav");
-    storage::WriteWholeFile(name, SecondBytes());
-    std::snprintf(secondName, sizeof secondName, "%s", name.c_str());
-    return name;
-  }();
+  static const std::string path = Written(SecondBytes(), "-2.sav", secondName);
   return path;
 }
 

@@ -75,7 +75,7 @@ FindResult Find(const FindRequest& request, const std::map<std::string, std::str
   std::vector<std::string> notes;
   const editor::scan::Tally tally = editor::scan::Count(RunSteps(std::nullopt, steps, views, notes), limit);
   result.count = tally.count;
-  for (const editor::scan::Listed& l : tally.listed) result.listed.push_back({l.pos, l.width, l.text});
+  result.listed = tally.listed;
   result.searched = static_cast<std::int64_t>(size);
   result.sizesDiffer = largest != size;
   return result;

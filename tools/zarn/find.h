@@ -35,12 +35,7 @@ struct FindRequest {
 
 // A place: position counted from 1, width in bytes, and whether it holds
 // text (then `width` is the longest text's length).
-struct Candidate {
-  std::int64_t pos = 0;
-  int width = 1;
-  bool text = false;
-  bool operator==(const Candidate&) const = default;
-};
+using Candidate = editor::scan::Listed;
 
 struct FindResult {
   std::int64_t count = 0;

@@ -310,7 +310,7 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
     const std::string covering = entries.Covering(c.pos, c.width);
     if (!covering.empty())
       std::printf("# %lld is already in entry %s\n", static_cast<long long>(c.pos), covering.c_str());
-    std::printf("%s\n", EntryLine(name, {c.pos, c.width, c.text}).c_str());
+    std::printf("%s\n", EntryLine(name, c).c_str());
   }
   if (tally.count > static_cast<std::int64_t>(tally.listed.size())) {
     std::printf(
