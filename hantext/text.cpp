@@ -170,8 +170,24 @@ void DrawGlyph(std::uint8_t* screen, std::uint16_t o, Glyph& glyph, int bytes, c
   }
 }
 
+// A glyph of Bytes bytes a row without effects that lies wholly on the
+// screen, from its top-left pixel p, straight from its row masks.
+template <int Bytes, class Masks>
+void DrawPlainGlyph(std::uint8_t* p, Masks masks, const Pen& pen) {
+  pen.opaque ? DrawWholeGlyph<Bytes, true>(p, masks, pen) : DrawWholeGlyph<Bytes, false>(p, masks, pen);
+}
+
+// Whether a glyph of `bytes` bytes a row at offset o is drawn straight from
+// its masks (DrawPlainGlyph) rather than through DrawGlyph.
+bool IsPlain(std::uint16_t o, int bytes) { return !state.effects && RunOnScreen(o * 8u + state.shift, 8u * bytes); }
+
 void DrawOneByte(std::uint8_t* screen, std::uint16_t o, std::uint8_t c, const Pen& pen) {
   const std::uint8_t* bits = SingleByteGlyph(c);
+  if (IsPlain(o, 1)) {
+    DrawPlainGlyph<1>(
+        screen + o * 8u + state.shift, [bits](int r) { return kPixelMasks[bits[r]]; }, pen);
+    return;
+  }
   Glyph glyph;
   for (int r = 0; r < 16; ++r) glyph.rows[r] = static_cast<std::uint16_t>(bits[r] << 8);
   DrawGlyph(screen, o, glyph, 1, pen);
@@ -219,10 +235,16 @@ inline std::ptrdiff_t SlotOf(std::uint16_t code) {
 
 void DrawTwoByte(std::uint8_t* screen, std::uint16_t o, std::uint16_t code, const Pen& pen) {
   if (state.codeConversion) code = ConvertToJohab(code);
-  if (const std::ptrdiff_t slot = SlotOf(code); slot >= 0) {
-    Glyph glyph = glyphCache.glyphs[slot];
-    DrawGlyph(screen, o, glyph, 2, pen);
+  const std::ptrdiff_t slot = SlotOf(code);
+  if (slot < 0) return;
+  if (IsPlain(o, 2)) {
+    const auto& masks = glyphCache.masks[slot];
+    DrawPlainGlyph<2>(
+        screen + o * 8u + state.shift, [&masks](int r) { return masks[r]; }, pen);
+    return;
   }
+  Glyph glyph = glyphCache.glyphs[slot];
+  DrawGlyph(screen, o, glyph, 2, pen);
 }
 
 // The rectangle of pixels that a run of 16 rows lying on the screen touches:
@@ -258,9 +280,19 @@ bool FillBlanks(std::uint8_t* screen, std::uint16_t o, std::size_t count, const 
   if (state.effects || !BlankIsEmpty() || o + count > 0xFFFF || !RunOnScreen(at, width)) {
     return false;
   }
-  if (pen.opaque) {
-    for (std::uint32_t r = 0; r < 16; ++r)
-      std::memset(screen + at + r * kRowPixels, static_cast<int>(pen.background & 15), width);
+  if (!pen.opaque) return true;
+  // Painted as glyphs are, a column of 16 rows at a time with one store a
+  // row of 16 pixels (8 for the last column of an odd count): a call to
+  // fill each row of the box costs more than the row.
+  const SixteenPixels background{pen.background, pen.background};
+  std::uint8_t* column = screen + at;
+  for (std::uint8_t* const end = column + width; column + 16 <= end; column += 16) {
+#pragma GCC unroll 16
+    for (std::uint32_t r = 0; r < 16; ++r) std::memcpy(column + r * kRowPixels, &background, 16);
+  }
+  if (count % 2 != 0) {
+#pragma GCC unroll 16
+    for (std::uint32_t r = 0; r < 16; ++r) std::memcpy(column + r * kRowPixels, &pen.background, 8);
   }
   return true;
 }
