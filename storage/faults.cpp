@@ -13,6 +13,7 @@ int ArmedKind = -1;
 int ArmedCall = 0;
 int ArmedError = 0;
 bool Delivered = false;
+long Changing = 0;
 
 }  // namespace
 
@@ -35,9 +36,12 @@ int Calls(Kind kind) { return CallCounts[static_cast<int>(kind)]; }
 
 bool Fired() { return Delivered; }
 
+long ChangingCalls() { return Changing; }
+
 int Inject(Kind kind) {
   const int k = static_cast<int>(kind);
   ++CallCounts[k];
+  if (kind == Kind::Copy || kind == Kind::Write || kind == Kind::Rename || kind == Kind::Metadata) ++Changing;
   if (k != ArmedKind || CallCounts[k] != ArmedCall) return 0;
   Delivered = true;
   return ArmedError;

@@ -21,4 +21,10 @@ bool Fired();
 // Called before each system call of `kind`: 0, or the errno to fail with.
 int Inject(Kind kind);
 
+// How many calls that change a file's bytes, names or metadata (Copy,
+// Write, Rename, Metadata) the storage module has made since the program
+// started, faults included; Arm and Disarm leave it alone. While it stays
+// the same, this program has changed no file.
+long ChangingCalls();
+
 }  // namespace storage::faults

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/runtime.h"
+#include "storage/faults.h"
 #include "storage/files.h"
 
 namespace storage {
@@ -48,8 +49,14 @@ std::int64_t Now() {
 
 FolderChanges::FolderChanges(std::string folder) : folder_(std::move(folder)) { Changed(); }
 
+std::vector<std::string> FolderChanges::ChangedByProgram() {
+  if (faults::ChangingCalls() == changingCalls_) return {};
+  return Changed();
+}
+
 std::vector<std::string> FolderChanges::Changed() {
   const std::int64_t look = Now();
+  changingCalls_ = faults::ChangingCalls();
   std::map<std::string, Seen> now;
   std::vector<std::string> changed;
   for (const std::string& name : Entries(folder_)) {

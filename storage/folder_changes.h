@@ -22,6 +22,12 @@ class FolderChanges {
   // coarse clock (whole seconds) give a file rewritten within the same
   // tick the same time.
   std::vector<std::string> Changed();
+  // Changed() for what this program itself may have changed: when it has
+  // changed no file since the last look (storage::faults::ChangingCalls),
+  // nothing, without a look at the folder. A file put into the folder from
+  // outside meanwhile is then seen at the next look, as a change of the
+  // program's, so whoever puts one there takes a look (Changed) after it.
+  std::vector<std::string> ChangedByProgram();
 
   const std::string& Folder() const { return folder_; }
 
@@ -34,6 +40,7 @@ class FolderChanges {
   std::string folder_;
   std::map<std::string, Seen> seen_;
   std::int64_t lastLook_ = 0;  // nanoseconds since the epoch
+  long changingCalls_ = 0;     // ChangingCalls() at the last look
 };
 
 }  // namespace storage

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Telling which files of a folder changed since the last look: new files,
-// changed content, rewrites that change nothing, and what is no file.
+// changed content, rewrites that change nothing, and what is no file; and
+// looking only after this program saved something.
 #include "storage/folder_changes.h"
 
 #include <fcntl.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "storage/backups.h"
+#include "storage/game_folder.h"
+#include "storage/save_file.h"
 
 namespace storage {
 namespace {
@@ -95,6 +99,46 @@ TEST_F(FolderChangesTest, RecentFilesAreComparedByContent) {
   EXPECT_EQ(changes.Changed(), Names{}) << "the same bytes again are no change";
   writeAtNow("cccc");
   EXPECT_EQ(changes.Changed(), Names{"GAME1.SAV"});
+}
+
+// Only a save of this program's makes ChangedByProgram look, and that look
+// sees everything, what another program wrote meanwhile too.
+TEST_F(FolderChangesTest, ChangedByProgramLooksOnlyAfterTheProgramChangedAFile) {
+  Write("ZARN.CFG", "definition");
+  Write("GAME1.SAV", "abc");
+  ASSERT_EQ(UseGameFolder(dir_), "");
+  SetBackups(false);
+  FolderChanges changes(dir_);
+  struct Step {
+    std::function<void()> act;
+    Names byProgram;
+  };
+  const std::vector<Step> steps = {
+      {[] {}, {}},
+      {[&] { Write("GAME2.SAV", "another program's"); }, {}},
+      {[] {
+         SavePatches("GAME1.SAV", {{1, "X"}});
+       },
+       {"GAME1.SAV", "GAME2.SAV"}},
+      {[] {}, {}},
+      {[] {
+         SavePatches("GAME1.SAV", {{1, "X"}});
+       },
+       {}},  // the same bytes again
+      {[] {
+         SavePatches("GAME1.SAV", {{0, "Y"}});
+       },
+       {"GAME1.SAV"}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    steps[i].act();
+    EXPECT_EQ(changes.ChangedByProgram(), steps[i].byProgram);
+  }
+  SetBackups(true);
+  Write("GAME2.SAV", "changed again");
+  EXPECT_EQ(changes.ChangedByProgram(), Names{});
+  EXPECT_EQ(changes.Changed(), Names{"GAME2.SAV"}) << "a look of its own still sees it";
 }
 
 TEST_F(FolderChangesTest, AFolderThatIsGoneIsAFailureNamingIt) {
