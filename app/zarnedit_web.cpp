@@ -27,10 +27,6 @@ EM_JS(void, zarn_page_folder, (char* path, int size), { stringToUTF8(Module.page
 EM_ASYNC_JS(void, zarn_page_write_back, (const char* name, const char* bytes, int n),
             { await Module.page.writeBack(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n)); });
 
-// Reads in the files of the user's folder that changed on the disk; returns
-// how many.
-EM_ASYNC_JS(int, zarn_page_refresh, (), { return await Module.page.refresh(); });
-
 EM_JS(void, zarn_page_ended, (int status), { Module.page.ended(status); });
 
 namespace {
@@ -41,21 +37,22 @@ std::string PageFolder() {
   return path;
 }
 
-// Hands the files the editor changed to the page, then takes in what
-// changed on the disk meanwhile (which is no change of the editor's).
+// Hands the files the editor changed to the page. Without a save since the
+// last time this touches no file.
 void WriteBack(storage::FolderChanges& changes) {
-  for (const std::string& name : changes.Changed()) {
+  for (const std::string& name : changes.ChangedByProgram()) {
     const std::string bytes = storage::ReadWholeFile(changes.Folder() + "/" + name);
     zarn_page_write_back(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   }
-  if (zarn_page_refresh() > 0) changes.Changed();
 }
 
 }  // namespace
 
 int main() {
   std::optional<storage::FolderChanges> changes;
-  display::WebBackend backend([&changes] { WriteBack(*changes); });
+  // What the page read in again from the user's folder (another program
+  // changed it there) is no change of the editor's.
+  display::WebBackend backend([&changes] { WriteBack(*changes); }, [&changes] { changes->Changed(); });
   display::UseBackend(&backend);
   for (;;) {
     const std::string folder = PageFolder();

@@ -14,9 +14,17 @@
 // The page side of the backend: `Module.page`, which the page's script sets
 // up before the program starts (web/page.js).
 
-// Draws the rectangle (x, y, w, h) of 640 x 480 RGBA pixels into the canvas.
-EM_JS(void, zarn_page_draw, (const void* rgba, int x, int y, int w, int h),
-      { Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), x, y, w, h); });
+// Puts the parts (`count` rectangles x1, y1, x2, y2, corners included) of
+// the 640 x 480 RGBA picture at `rgba` on the canvas; the page keeps one
+// view of the picture in the program's memory (a new one only when that
+// memory has grown).
+EM_JS(void, zarn_page_draw, (const void* rgba, const int* parts, int count), {
+  const rects = [];
+  for (let i = 0, p = parts >> 2; i < count; i++, p += 4) {
+    rects.push([ HEAP32[p], HEAP32[p + 1], HEAP32[p + 2] - HEAP32[p] + 1, HEAP32[p + 3] - HEAP32[p + 1] + 1 ]);
+  }
+  Module.page.draw(HEAPU8.buffer, rgba, rects);
+});
 
 // Takes the oldest keyboard event from the page's queue. Returns 0 when
 // there is none, else flags (see EventFlag) with the event's key name
@@ -29,8 +37,10 @@ EM_JS(int, zarn_page_next_event, (char* name, int size), {
 });
 
 // Resolves when the page has a keyboard event or a restart request waiting,
-// or after `ms` milliseconds (never, for a negative `ms`).
-EM_ASYNC_JS(void, zarn_page_wait, (int ms), { await Module.page.waitForEvent(ms); });
+// or after `ms` milliseconds (never, for a negative `ms`). The page looks at
+// the user's game folder only here, while the program waits; returns how
+// many files it read in again.
+EM_ASYNC_JS(int, zarn_page_wait, (int ms), { return await Module.page.waitForEvent(ms); });
 
 EM_JS(int, zarn_page_restart_requested, (), { return Module.page.restartRequested() ? 1 : 0; });
 EM_JS(void, zarn_page_take_restart, (), { Module.page.takeRestart(); });
@@ -75,14 +85,10 @@ unsigned Reconciled(unsigned held, int flags) {
   return held;
 }
 
-std::uint32_t Rgba(std::uint32_t rgb) {
-  // Canvas pixels are the bytes R, G, B, A in memory order.
-  return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
 }  // namespace
 
-WebBackend::WebBackend(std::function<void()> onSettled) : onSettled_(std::move(onSettled)), rgba_(ScreenPixels) {}
+WebBackend::WebBackend(std::function<void()> onSettled, std::function<void()> onReadIn)
+    : onSettled_(std::move(onSettled)), onReadIn_(std::move(onReadIn)) {}
 
 void WebBackend::OpenScreen() {
   open_ = true;
@@ -96,7 +102,8 @@ void WebBackend::CloseScreen() {
 }
 
 // Sends the pixels changed since the last present to the canvas, and only
-// those; the whole screen after it was opened.
+// those; after the screen was opened, every pixel that differs from what
+// the canvas kept.
 void WebBackend::PresentIfChanged() {
   if (!open_ || (!mustPresent_ && shownVersion_ == FrameVersion())) return;
   Rect r = TakeChangedRect();
@@ -104,12 +111,9 @@ void WebBackend::PresentIfChanged() {
   shownVersion_ = FrameVersion();
   mustPresent_ = false;
   if (r.Empty()) return;
-  const std::uint8_t* pixels = Pixels();
-  for (int y = r.y1; y <= r.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * ScreenWidth;
-    for (int x = r.x1; x <= r.x2; ++x) rgba_[row + x] = Rgba(Palette[pixels[row + x] & 15]);
-  }
-  zarn_page_draw(rgba_.data(), r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+  const std::span<const Rect> parts = picture_.Update(Pixels(), r);
+  static_assert(sizeof(Rect) == 4 * sizeof(int));
+  if (!parts.empty()) zarn_page_draw(picture_.Rgba(), &parts.front().x1, static_cast<int>(parts.size()));
 }
 
 std::optional<KeyPress> WebBackend::TakeKey() {
@@ -151,6 +155,10 @@ void WebBackend::Settle() {
   zarn_page_waiting(1);
 }
 
+void WebBackend::Wait(int ms) {
+  if (zarn_page_wait(ms) > 0 && onReadIn_) onReadIn_();
+}
+
 void WebBackend::EndIfRestartRequested() {
   if (zarn_page_restart_requested()) throw core::ProgramEnd{0};
 }
@@ -179,14 +187,14 @@ KeyPress WebBackend::PollKey() {
     Settle();
     const double left = waitEnd_ - emscripten_get_now();
     if (left > 0) {
-      zarn_page_wait(static_cast<int>(std::ceil(left)));
+      Wait(static_cast<int>(std::ceil(left)));
       EndIfRestartRequested();
       key = TakeKey();
     }
   } else if (!key) {
     Settle();
     if (++idlePolls_ % PollsPerYield != 0) return {};
-    zarn_page_wait(YieldMs);
+    Wait(YieldMs);
     EndIfRestartRequested();
     key = TakeKey();
   }
@@ -202,7 +210,7 @@ KeyPress WebBackend::WaitKey() {
     EndIfRestartRequested();
     if (auto key = TakeKey()) return *key;
     Settle();
-    zarn_page_wait(-1);
+    Wait(-1);
   }
 }
 

@@ -9,18 +9,19 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "display/backend.h"
 #include "display/keymap.h"
+#include "display/web_backend_frame.h"
 
 namespace display {
 
 class WebBackend : public Backend {
  public:
   // `onSettled` runs whenever the program has dealt with every key given so
-  // far and is about to wait for the next one.
-  explicit WebBackend(std::function<void()> onSettled = {});
+  // far and is about to wait for the next one; `onReadIn` when the page has
+  // read files of the user's folder in again while the program waited.
+  explicit WebBackend(std::function<void()> onSettled = {}, std::function<void()> onReadIn = {});
 
   void OpenScreen() override;
   void CloseScreen() override;
@@ -46,9 +47,11 @@ class WebBackend : public Backend {
   std::optional<KeyPress> TakeKey();
   void Settle();
   void PresentIfChanged();
+  void Wait(int ms);
   void EndIfRestartRequested();
 
   std::function<void()> onSettled_;
+  std::function<void()> onReadIn_;
   KeyMapper mapper_;
   unsigned held_ = 0;  // the modifier keys held, as KeyModifier bits
   bool open_ = false;
@@ -58,7 +61,7 @@ class WebBackend : public Backend {
   double waitEnd_ = 0;  // when it is over, in emscripten_get_now() milliseconds
   std::uint64_t shownVersion_ = 0;
   bool mustPresent_ = true;
-  std::vector<std::uint32_t> rgba_;
+  PagePicture picture_;
 };
 
 }  // namespace display

@@ -7,7 +7,7 @@
 
 (() => {
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const text = document.getElementById('text');
   const statusLine = document.getElementById('status');
   const folderLine = document.getElementById('folder');
@@ -34,7 +34,7 @@
   const queue = [];
   let wake = null;
   let restart = false;
-  const state = { folder: null, waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null };
+  const state = { folder: null, waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, looks: 0 };
 
   // The program has dealt with every key and waits for the next one.
   // When the program took the first event since it last settled: the time
@@ -66,6 +66,26 @@
     if (wake) { const w = wake; wake = null; w(); }
   }
 
+  // --- Looks at the user's folder (one opened through the File System
+  // Access API), for files another program changed there: before a key
+  // that may save (S, and Y, which answers the editor's question whether
+  // to save over such a file), when the page comes back into view or gains
+  // the focus, and every few seconds while the editor waits. A look is
+  // made only while the program waits (waitForEvent), and the keys behind
+  // it wait for it, so the editor sees the folder as it was when the key
+  // came.
+  const LookEveryMs = 3000;
+  let lookWanted = false;
+  function wantLook() {
+    if (!current || current.kind !== 'handle') return;
+    lookWanted = true;
+    wakeProgram();
+  }
+  const savingKey = (e) => e.code === 'KeyS' || e.code === 'KeyY';
+  window.addEventListener('focus', wantLook);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') wantLook(); });
+  setInterval(() => { if (state.waiting && document.visibilityState === 'visible') wantLook(); }, LookEveryMs);
+
   // Keys the browser keeps: function keys the editor does not read, and
   // every combination with Ctrl or the system key (tabs, windows, copying).
   function browserKeeps(e) {
@@ -82,6 +102,7 @@
       (e.altKey ? 32 : 0) | (e.getModifierState('CapsLock') ? 64 : 0) | (e.getModifierState('NumLock') ? 128 : 0);
     queue.push({ name: keyName(e), flags });
     state.pushed++;
+    if (down && savingKey(e)) wantLook();
     wakeProgram();
   }
 
@@ -250,27 +271,63 @@
   }
 
   // --- What the program calls (display/web_backend.cpp, app/zarnedit_web.cpp).
+  // Reads in again the files of the user's folder that changed on the disk
+  // since the page last read or wrote them; returns how many.
+  async function look() {
+    let read = 0;
+    try {
+      for await (const entry of current.dir.values()) {
+        if (entry.kind !== 'file' || !plainName(entry.name)) continue;
+        const file = await entry.getFile();
+        const before = current.seen.get(entry.name);
+        if (before && before.modified === file.lastModified && before.size === file.size) continue;
+        current.seen.set(entry.name, { modified: file.lastModified, size: file.size });
+        if (tooLarge(entry.name, file.size)) continue;
+        readInto(current.path, entry.name, new Uint8Array(await file.arrayBuffer()));
+        read++;
+      }
+    } catch (error) {
+      status('폴더를 읽지 못했습니다', `cannot read the folder: ${error.message}`);
+    }
+    reportSkipped();
+    state.looks++;
+    return read;
+  }
+
+  // The picture of the screen in the program's memory, seen through one
+  // ImageData made once (again only when that memory has grown, which
+  // leaves the old view empty).
+  let picture = null;
+
   const page = {
-    draw(rgba, x, y, w, h) {
-      context.putImageData(new ImageData(rgba, 640, 480), 0, 0, x, y, w, h);
+    draw(buffer, at, rects) {
+      if (!picture || picture.data.buffer !== buffer) {
+        picture = new ImageData(new Uint8ClampedArray(buffer, at, 640 * 480 * 4), 640, 480);
+      }
+      for (const [x, y, w, h] of rects) context.putImageData(picture, 0, 0, x, y, w, h);
       if (state.frames++ === 0) {
         state.firstFrameMs = performance.now();
         status('준비됨', 'ready');
       }
     },
     nextEvent() {
+      if (lookWanted) return null;  // the program waits for the look first
       const event = queue.shift();
       if (!event) return null;
       state.taken++;
       if (workStart === null) workStart = performance.now();
       return event;
     },
-    waitForEvent(ms) {
-      if (queue.length || restart) return Promise.resolve();
-      return new Promise((resolve) => {
-        wake = resolve;
-        if (ms >= 0) setTimeout(wakeProgram, ms);
-      });
+    async waitForEvent(ms) {
+      if (!queue.length && !restart && !lookWanted) {
+        await new Promise((resolve) => {
+          wake = resolve;
+          if (ms >= 0) setTimeout(wakeProgram, ms);
+        });
+      }
+      if (!lookWanted) return 0;
+      lookWanted = false;
+      return look();
     },
     restartRequested: () => restart,
     takeRestart() { restart = false; },
@@ -306,30 +363,6 @@
       } catch (error) {
         status(`${name}: 저장하지 못했습니다`, `${name}: cannot write: ${error.message}`);
       }
-    },
-    // Files of the user's folder that changed on the disk since the page
-    // last read or wrote them (another program saved the game meanwhile)
-    // are read in again, so that the editor sees what is on the disk and
-    // asks before saving over it. Returns how many were read.
-    async refresh() {
-      if (current.kind !== 'handle') return 0;
-      let read = 0;
-      try {
-        for await (const entry of current.dir.values()) {
-          if (entry.kind !== 'file' || !plainName(entry.name)) continue;
-          const file = await entry.getFile();
-          const before = current.seen.get(entry.name);
-          if (before && before.modified === file.lastModified && before.size === file.size) continue;
-          current.seen.set(entry.name, { modified: file.lastModified, size: file.size });
-          if (tooLarge(entry.name, file.size)) continue;
-          readInto(current.path, entry.name, new Uint8Array(await file.arrayBuffer()));
-          read++;
-        }
-      } catch (error) {
-        status('폴더를 읽지 못했습니다', `cannot read the folder: ${error.message}`);
-      }
-      reportSkipped();
-      return read;
     },
     ended(code) {
       state.ended = code;

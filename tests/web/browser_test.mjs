@@ -366,38 +366,87 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
     const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
     return [...new Uint8Array(await (await (await dir.getFileHandle('DALMURI1.SAV')).getFile()).arrayBuffer())];
   });
-  const otherProgram = () => page.evaluate(async () => {
+  // What the editor sees: the file in the page's memory.
+  const inPage = async () => page.evaluate(() => [...Module.FS.readFile(`${zarnedit.state.folder}/DALMURI1.SAV`)]);
+  const otherProgram = (fill) => page.evaluate(async (fill) => {
     const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
     const writable = await (await dir.getFileHandle('DALMURI1.SAV')).createWritable();
-    await writable.write(new Uint8Array(80).fill(7));
+    await writable.write(new Uint8Array(80).fill(fill));
     await writable.close();
-  });
-  const sevens = JSON.stringify(new Array(80).fill(7));
-  const typeKeys = async (...codes) => {
-    for (const code of codes) {
-      await armCapture(page, code === 'KeyS' || code === 'KeyY' || code === 'KeyN' ? ['ShiftLeft'] : []);
-      await press(cdp, code === 'KeyS' || code === 'KeyY' || code === 'KeyN' ? ['ShiftLeft'] : [], code);
-      await settledFrame(page);
+  }, fill);
+  const filled = (fill) => JSON.stringify(new Array(80).fill(fill));
+  const until = async (what, ms) => {
+    for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+      if (await what()) return true;
     }
+    return false;
   };
+  // The frame the key left.
+  const typeKeys = async (...codes) => {
+    let frame = null;
+    for (const code of codes) {
+      const held = code === 'KeyS' || code === 'KeyY' || code === 'KeyN' ? ['ShiftLeft'] : [];
+      await armCapture(page, held);
+      await press(cdp, held, code);
+      frame = await settledFrame(page);
+    }
+    return frame;
+  };
+  // The editor's question whether to save over a changed file is a red
+  // popup over the list.
+  const reds = (frame) => frame.reduce((n, c) => n + (c === 4 ? 1 : 0), 0);
   await typeScript(page, cdp, saveSteps.slice(0, -1), async () => {});
-  await settledFrame(page);
-  // Changed between the editor's last look and S: the page does not write
-  // over it and says so.
-  await otherProgram();
-  await typeKeys('KeyS');
-  check(JSON.stringify(await onDisk()) === sevens, 'changed on disk: a file changed just before S is not overwritten');
+  const redsBefore = reds(await settledFrame(page));
+  const asks = (frame) => reds(frame) > redsBefore + 1000;
+  // Changed after the page's last look, while the page writes the save
+  // back: the page does not write over it and says so.
+  await page.evaluate(() => {
+    const writeBack = Module.page.writeBack;
+    Module.page.writeBack = async (name, bytes) => {
+      const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game2');
+      const writable = await (await dir.getFileHandle('DALMURI1.SAV')).createWritable();
+      await writable.write(new Uint8Array(80).fill(7));
+      await writable.close();
+      Module.page.writeBack = writeBack;
+      return writeBack(name, bytes);
+    };
+  });
+  const savedFrame = await typeKeys('KeyS');
+  check(!asks(savedFrame) && JSON.stringify(await onDisk()) === filled(7),
+        'changed after the last look: the page does not write over the file');
   const said = await page.$eval('#status', (e) => e.textContent);
-  check(/DALMURI1\.SAV/.test(said), `changed on disk: the page says which file it left alone: ${said}`);
-  // Seen by the editor (the page reads the folder again whenever the editor
-  // waits): S asks first, as on the desktop; N keeps the other program's
-  // file, Y writes the edited values into it and leaves its other bytes.
-  await typeKeys('KeyS', 'KeyN');
-  check(JSON.stringify(await onDisk()) === sevens, 'changed on disk: S and N leave the file as the other program wrote it');
-  await typeKeys('KeyS', 'KeyY');
+  check(/DALMURI1\.SAV/.test(said), `changed after the last look: the page says which file it left alone: ${said}`);
+  // Changed before S: the page looks at the folder first, so the editor
+  // asks, as on the desktop; N keeps the other program's file.
+  await otherProgram(7);
+  check(asks(await typeKeys('KeyS')), 'changed before S: the editor asks before saving over it');
+  await typeKeys('KeyN');
+  check(JSON.stringify(await onDisk()) === filled(7), 'changed before S: N leaves the file as the other program wrote it');
+  // Changed while the editor waits: the page reads it in again within a
+  // few seconds, without a key.
+  await otherProgram(8);
+  check(await until(async () => JSON.stringify(await inPage()) === filled(8), 10000),
+        'changed during the wait: the page reads the file in again while the editor waits');
+  check(asks(await typeKeys('KeyS')), 'changed during the wait: S asks');
+  await typeKeys('KeyN');
+  // Changed while the page is out of sight: no look then; one as soon as it
+  // is back in front.
+  const elsewhere = await browser.newPage();
+  await elsewhere.bringToFront();
+  await otherProgram(9);
+  await new Promise((r) => setTimeout(r, 4000));
+  check(JSON.stringify(await inPage()) === filled(8), 'changed out of sight: the hidden page does not look');
+  await page.bringToFront();
+  check(await until(async () => JSON.stringify(await inPage()) === filled(9), 1500),
+        'changed out of sight: the page reads the file in again when it is back in front');
+  await elsewhere.close();
+  // S and Y write the edited values into the other program's file and leave
+  // its other bytes.
+  check(asks(await typeKeys('KeyS')), 'changed out of sight: S asks');
+  await typeKeys('KeyY');
   const merged = await onDisk();
   const edited = [...fs.readFileSync(path.join(desktopGame, 'DALMURI1.SAV'))];
-  check(merged.every((b, i) => b === edited[i] || b === 7) && merged[0] === 7 && merged[22] === 42 &&
+  check(merged.every((b, i) => b === edited[i] || b === 9) && merged[0] === 9 && merged[22] === 42 &&
         merged[23] + 256 * merged[24] === 777, `changed on disk: S and Y write the edited values into it: ${merged}`);
   // A folder that also holds a large file of the game's own: the editor
   // runs on it without reading that file into the page.
@@ -478,7 +527,24 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   await page.close();
 }
 
-// 4. Figures: time to the first frame and the CPU while waiting.
+// 4. Figures: time to the first frame, the CPU while waiting, and the time
+// a key takes in the page (from taking the key to the canvas drawn) beside
+// the same key natively, measured in turn in each of several rounds, so
+// that each ratio is one of the same moment on this machine.
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const spread = (values, digits) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `${median(values).toFixed(digits)} (${sorted[0].toFixed(digits)}-${sorted[sorted.length - 1].toFixed(digits)})`;
+};
+// Each key's time in microseconds in a native benchmark's lines of ratios
+// ("NAME  T us  R x the ..."), by name, and the anchor's ("(T us)" ending
+// the line above them) as `anchor`.
+function nativeFigures(program, filter) {
+  const out = execFileSync(path.resolve(program), [`--benchmark_filter=${filter}`], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  const figures = Object.fromEntries([...out.matchAll(/^(\w+)\s+([0-9.]+) us\s+[0-9.]+ x /gm)].map((m) => [m[1], Number(m[2])]));
+  const anchor = out.match(/\(([0-9.]+) us\)$/m);
+  return { ...figures, anchor: anchor ? Number(anchor[1]) : NaN };
+}
 {
   const { page, cdp } = await openPage();
   const first = await page.evaluate(() => zarnedit.state.firstFrameMs);
@@ -494,46 +560,58 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   for (const code of ['Enter', 'Enter']) await press(cdp, [], code);  // slot 1, then the first entry's dialog
   await settledFrame(page);
   const dialog = await busy(3000);
-  // Keys that redraw the whole list: Up on the first entry wraps to the
-  // last, Down on the last back to the first (24 entries, 16 rows shown).
   await press(cdp, [], 'Escape');
-  await press(cdp, [], 'Escape');  // the dialog, then the browser: the editor ends
-  await press(cdp, [], 'Enter');  // any key starts it again
-  await press(cdp, [], 'Enter');
   await settledFrame(page);
+  // The same list in a folder opened through the File System Access API,
+  // in a page of its own.
+  const folder = await openPage();
+  await privateFolder(folder.page, 'figures', options.demo);
+  await openPrivateFolder(folder.page, 'figures');
+  await settledFrame(folder.page);
+  await press(folder.cdp, [], 'Enter');
+  await settledFrame(folder.page);
+  // Keys from the first entry that redraw the whole list (Up wraps to the
+  // last of the 24 entries, Down back to the first, 16 rows shown) and
+  // keys that move the cursor within it (Down, then Up).
   const keys = 200;
-  await page.evaluate(() => { zarnedit.state.busyMs = 0; });
-  for (let k = 0; k < keys; k++) await press(cdp, [], k % 2 ? 'ArrowDown' : 'ArrowUp');
-  await settledFrame(page);
-  const pageKeyUs = (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / keys;
-  // The same in a folder opened through the File System Access API, where
-  // the page also looks at the folder on the disk whenever the editor waits.
-  await privateFolder(page, 'figures', options.demo);
-  await openPrivateFolder(page, 'figures');
-  await settledFrame(page);
-  await press(cdp, [], 'Enter');
-  await settledFrame(page);
-  await page.evaluate(() => { zarnedit.state.busyMs = 0; });
-  for (let k = 0; k < keys; k++) await press(cdp, [], k % 2 ? 'ArrowDown' : 'ArrowUp');
-  await settledFrame(page);
-  const folderKeyUs = (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / keys;
+  const wrapping = Array.from({ length: keys }, (_, k) => (k % 2 ? 'ArrowDown' : 'ArrowUp'));
+  const moving = Array.from({ length: keys }, (_, k) => (k % 2 ? 'ArrowUp' : 'ArrowDown'));
+  const perKey = async ({ page, cdp }, codes) => {
+    await page.evaluate(() => { zarnedit.state.busyMs = 0; });
+    for (const code of codes) await press(cdp, [], code);
+    await settledFrame(page);
+    return (await page.evaluate(() => zarnedit.state.busyMs)) * 1000 / codes.length;
+  };
+  const rounds = [];
+  const native = options.bench && fs.existsSync(options.bench);
+  for (let round = 0; round < 5; round++) {
+    const figures = { list: await perKey({ page, cdp }, wrapping), move: await perKey({ page, cdp }, moving),
+      folder: await perKey(folder, wrapping) };
+    if (native) Object.assign(figures, nativeFigures(options.bench, 'BM_FullListRedraw|BM_CursorMove$|BM_ScreenCopy'));
+    rounds.push(figures);
+  }
+  check(rounds.every((r) => r.folder > 0 && r.list > 0), 'figures: the keys were timed');
+  const of = (name) => rounds.map((r) => r[name]);
+  const ratios = (a, b) => rounds.map((r) => r[a] / r[b]);
   for (const file of ['zarnedit.wasm', 'zarnedit.js']) {
     const bytes = fs.readFileSync(path.join(options.site, file));
     report.push(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} with gzip -9`);
   }
   report.push(`time from navigation to the first frame: ${first.toFixed(0)} ms`);
-  report.push(`a key that redraws the whole list, in the page: ${pageKeyUs.toFixed(0)} us (from taking the key to the canvas drawn)`);
-  report.push(`the same in an opened folder (File System Access API): ${folderKeyUs.toFixed(0)} us`);
-  if (options.bench && fs.existsSync(options.bench)) {
-    const out = execFileSync(path.resolve(options.bench), ['--benchmark_filter=BM_FullListRedraw|BM_ScreenCopy'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
-    const native = out.match(/^BM_FullListRedraw\s+([0-9.]+) us/m);
-    if (native) {
-      const us = Number(native[1]);
-      report.push(`the same key natively (bench_browser BM_FullListRedraw): ${us.toFixed(2)} us; page / native = ${(pageKeyUs / us).toFixed(0)}`);
-    }
-  }
   report.push(`CPU while waiting in the menu: ${(menu * 100).toFixed(2)} % of a core`);
   report.push(`CPU while waiting in the value dialog (cursor blinking): ${(dialog * 100).toFixed(2)} % of a core`);
+  report.push(`keys in ${rounds.length} rounds of ${keys}, medians (ranges); ratios of the same round:`);
+  report.push('| figure | page, us | anchor, same run | ratio | goal |');
+  report.push('|---|---|---|---|---|');
+  if (native) {
+    report.push(`| a key that redraws the whole list | ${spread(of('list'), 0)} | native BM_FullListRedraw ${spread(of('BM_FullListRedraw'), 2)} us | ${spread(ratios('list', 'BM_FullListRedraw'), 0)}x | <= 25x |`);
+    report.push(`| a cursor-move key | ${spread(of('move'), 0)} | native BM_CursorMove ${spread(of('BM_CursorMove'), 2)} us | ${spread(ratios('move', 'BM_CursorMove'), 0)}x | <= 25x |`);
+  }
+  report.push(`| a key in an opened folder (File System Access API) | ${spread(of('folder'), 0)} | the same key on the demo ${spread(of('list'), 0)} us | ${spread(ratios('folder', 'list'), 2)}x | <= 1.5x |`);
+  if (native) {
+    report.push(`| full-screen redraw per key (native) | ${spread(of('BM_FullListRedraw'), 2)} | 640x480 memcpy ${spread(of('anchor'), 2)} us | ${spread(ratios('BM_FullListRedraw', 'anchor'), 2)}x | <= 1.2x |`);
+  }
+  await folder.page.close();
   await page.close();
 }
 

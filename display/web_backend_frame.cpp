@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "display/web_backend_frame.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace display {
+namespace {
+
+// The palette as canvas pixels: R, G, B, A in memory order on the
+// little-endian machines the program runs on (WebAssembly is one).
+static_assert(std::endian::native == std::endian::little);
+constexpr std::array<std::uint32_t, 16> MakeRgbaTable() {
+  std::array<std::uint32_t, 16> table{};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = Palette[i];
+    table[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 16> RgbaOf = MakeRgbaTable();
+
+}  // namespace
+
+PagePicture::PagePicture() : shown_(ScreenPixels, 0), rgba_(ScreenPixels, RgbaOf[0]) {}
+
+std::span<const Rect> PagePicture::Update(const std::uint8_t* indices, const Rect& changed) {
+  std::size_t parts = 0;
+  // Rows are 640 pixels, a multiple of 8, so no group reaches past a row.
+  const int first = changed.x1 & ~7, last = changed.x2 | 7;
+  for (int top = changed.y1 - changed.y1 % BandRows; top <= changed.y2; top += BandRows) {
+    Rect part{ScreenWidth, ScreenHeight, -1, -1};
+    for (int y = std::max(top, changed.y1); y <= std::min(top + BandRows - 1, changed.y2); ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * ScreenWidth;
+      for (int x = first; x <= last; x += 8) {
+        std::uint64_t now, before;
+        std::memcpy(&now, indices + row + x, sizeof now);
+        std::memcpy(&before, shown_.data() + row + x, sizeof before);
+        if (now == before) continue;
+        std::memcpy(shown_.data() + row + x, &now, sizeof now);
+        std::uint32_t* out = rgba_.data() + row + x;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) out[k] = RgbaOf[now >> (8 * k) & 15];
+        part = {std::min(part.x1, x), std::min(part.y1, y), std::max(part.x2, x + 7), y};
+      }
+    }
+    if (!part.Empty()) parts_[parts++] = part;
+  }
+  return {parts_.data(), parts};
+}
+
+}  // namespace display
