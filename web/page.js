@@ -16,14 +16,14 @@
 
   const status = (korean, english) => { statusLine.textContent = `${korean} / ${english}`; };
 
-  // --- Scaling: whole multiples of 640 x 480 in device pixels where the
-  // page has room, a smaller 4:3 picture where it has not.
+  // --- Scaling: the largest whole multiple of 640 x 480 in device pixels
+  // that fits the stage, so that every pixel of the screen is a square of
+  // whole device pixels; never below 1, where the stage scrolls instead.
   function fit() {
     const stage = canvas.parentElement;
     const ratio = window.devicePixelRatio || 1;
     const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
-    let scale = Math.floor(Math.min(w / 640, h / 480));
-    if (scale < 1) scale = Math.min(w / 640, h / 480);
+    const scale = Math.max(1, Math.floor(Math.min(w / 640, h / 480)));
     canvas.style.width = `${(640 * scale) / ratio}px`;
     canvas.style.height = `${(480 * scale) / ratio}px`;
   }

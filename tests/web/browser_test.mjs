@@ -10,6 +10,7 @@
 // time a key takes and the CPU it uses while it waits.
 //
 // usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]
+//        [--screenshot PNG]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -24,7 +25,7 @@ const options = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
 for (const needed of ['site', 'replay', 'demo']) {
   if (!options[needed]) {
-    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]');
+    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER] [--screenshot PNG]');
     process.exit(64);
   }
 }
@@ -285,6 +286,43 @@ for (const file of scripts) {
   await page.close();
 }
 
+// 1c. The page as an app: the screen at the largest whole multiple of its
+// pixels that fits, scrolled where the window is smaller than it, and the
+// version, the licence and the source named beside it. With --screenshot,
+// the page on the entry list at 2x, for the README.
+{
+  const { page, cdp } = await openPage();
+  const shownAt = async (width, height) => {
+    await page.setViewport({ width, height });
+    await new Promise((r) => setTimeout(r, 100));
+    return page.evaluate(() => {
+      const stage = document.getElementById('stage'), screen = document.getElementById('screen');
+      return { w: screen.getBoundingClientRect().width, h: screen.getBoundingClientRect().height,
+        fits: screen.getBoundingClientRect().width <= stage.clientWidth && screen.getBoundingClientRect().height <= stage.clientHeight,
+        scrolls: stage.scrollWidth > stage.clientWidth || stage.scrollHeight > stage.clientHeight };
+    });
+  };
+  for (const [width, height, scale] of [[800, 600, 1], [1400, 1000, 1], [1700, 1100, 2], [2400, 1600, 3], [500, 400, 1]]) {
+    const shown = await shownAt(width, height);
+    const scrolls = scale === 1 && !shown.fits;
+    check(shown.w === 640 * scale && shown.h === 480 * scale && shown.scrolls === scrolls && (shown.fits || scale === 1),
+          `at ${width}x${height} the screen is shown at ${scale}x${scrolls ? ', scrolled' : ''} (${JSON.stringify(shown)})`);
+  }
+  const about = await page.$eval('#about', (e) => ({ text: e.textContent, links: [...e.querySelectorAll('a')].map((a) => a.getAttribute('href')) }));
+  const version = execFileSync(path.resolve(options.replay), ['--version']).toString().match(/[0-9]+\.[0-9]+\.[0-9]+/)[0];
+  check(about.text.includes(`zarnedit ${version}`) && about.text.includes('GPL-2.0-or-later') && about.links.includes('LICENSE.txt') &&
+        about.links.some((href) => /^https?:\/\//.test(href)), `the side text names the version, the licence and the source: ${JSON.stringify(about)}`);
+  const licence = await page.evaluate(async () => (await fetch('LICENSE.txt')).text());
+  check(/GNU GENERAL PUBLIC LICENSE/.test(licence), 'the licence comes with the page');
+  if (options.screenshot) {
+    await shownAt(1700, 1100);
+    await press(cdp, [], 'Enter');
+    await settledFrame(page);
+    await page.screenshot({ path: options.screenshot });
+  }
+  await page.close();
+}
+
 // A game folder in the origin private file system, filled from `from`.
 async function privateFolder(page, name, from) {
   const files = from ? Object.fromEntries(fs.readdirSync(from).map((f) => [f, fs.readFileSync(path.join(from, f)).toString('base64')])) : {};
@@ -411,11 +449,16 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
       return writeBack(name, bytes);
     };
   });
+  await page.evaluate(() => {
+    const line = document.getElementById('status');
+    window.statuses = [];
+    new MutationObserver(() => window.statuses.push(line.textContent)).observe(line, { childList: true, subtree: true, characterData: true });
+  });
   const savedFrame = await typeKeys('KeyS');
   check(!asks(savedFrame) && JSON.stringify(await onDisk()) === filled(7),
         'changed after the last look: the page does not write over the file');
-  const said = await page.$eval('#status', (e) => e.textContent);
-  check(/DALMURI1\.SAV/.test(said), `changed after the last look: the page says which file it left alone: ${said}`);
+  const said = await page.evaluate(() => window.statuses.join(' | '));
+  check(/DALMURI1\.SAV changed on disk/.test(said), `changed after the last look: the page says which file it left alone: ${said}`);
   // Changed before S: the page looks at the folder first, so the editor
   // asks, as on the desktop; N keeps the other program's file.
   await otherProgram(7);
