@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "storage/backups.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,20 +50,9 @@ int NumberOf(std::string_view name, const std::string& leaf) {
 
 // The names in the folder that belong to backups of `leaf`.
 std::vector<std::string> BackupNames(int dir, const std::string& leaf) {
-  std::vector<std::string> names;
-  const int readable = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (readable < 0) return names;
-  DIR* listing = ::fdopendir(readable);
-  if (listing == nullptr) {
-    ::close(readable);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == OriginalName(leaf) || name == SimpleName(leaf) || NumberOf(name, leaf) > 0) names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
+  return NamesIn(dir, [&leaf](const char* name) {
+    return name == OriginalName(leaf) || name == SimpleName(leaf) || NumberOf(name, leaf) > 0;
+  });
 }
 
 // The numbers of the numbered copies, lowest first.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,23 @@
 #include "storage/located.h"
 
 namespace storage {
+
+std::vector<std::string> NamesIn(int dir, const std::function<bool(const char*)>& keep) {
+  std::vector<std::string> names;
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* stream = ::fdopendir(listing);
+  if (stream == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(stream)) {
+    if (keep(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(stream);
+  return names;
+}
+
 namespace {
 
 // More symlinks than this on the way to one file is taken for a loop, as the
@@ -118,18 +136,7 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
 // The names in folder `dir` that equal `part` but for the case of ASCII
 // letters, in byte order.
 std::vector<std::string> CaseVariants(int dir, const std::string& part) {
-  std::vector<std::string> names;
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* stream = ::fdopendir(listing);
-  if (stream == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(stream)) {
-    if (EqualIgnoringCase(part, entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(stream);
+  std::vector<std::string> names = NamesIn(dir, [&part](const char* name) { return EqualIgnoringCase(part, name); });
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -5,7 +5,9 @@
 // through that folder and never through a path resolved anew.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/game_folder.h"
 #include "storage/unique_fd.h"
@@ -28,6 +30,10 @@ Lookup Locate(const std::string& name, Located& where);
 // checks that it is still the regular file that was found. Returns the
 // descriptor, or -1 with errno set (ESTALE when another file took its place).
 int OpenLocated(const Located& where, int flags);
+
+// The names in the folder `dir` that `keep` takes, in the folder's order;
+// none when it cannot be listed.
+std::vector<std::string> NamesIn(int dir, const std::function<bool(const char*)>& keep);
 
 // The line "PROGRAM: message" on standard error; SayOnce says it once per
 // `key` in a run.

@@ -16,13 +16,20 @@ command=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuUick]//g')
 
 home=$work/home
 mkdir "$home"
-# shellcheck disable=SC2086
-(cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state PATH="$usr/bin:$PATH" exec $command </dev/null >"$work/out" 2>&1) &
-pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+# start_entry ARGS...: starts the entry's command with ARGS from the empty
+# home folder as a menu does, and finds its window (none when it has none).
+start_entry() {
+  # shellcheck disable=SC2086
+  (cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state PATH="$usr/bin:$PATH" \
+    exec $command "$@" </dev/null >"$work/out" 2>&1) &
+  pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+  [ -n "$window" ] || kill "$pid" 2>/dev/null
+}
+
+start_entry
 if [ -z "$window" ]; then
   fail "no window from '$command' started without a game: $(cat "$work/out")"
-  kill "$pid" 2>/dev/null
 else
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "'$command' closed its window by itself: $(cat "$work/out")"
@@ -44,15 +51,10 @@ game="$home/my game"
 mkdir -p "$game"
 cp "$usr/share/zarnedit/examples/demo/"* "$game/"
 mv "$game/ZARN.CFG" "$game/Zarn.cfg"
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[ "${exec_line% %f}" != "$exec_line" ] || fail "the Exec line takes no file: $exec_line"
-(cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state PATH="$usr/bin:$PATH" \
-  exec "${exec_line% %f}" "$game/Zarn.cfg" </dev/null >"$work/out" 2>&1) &
-pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+grep -q '^Exec=.* %f$' "$entry" || fail "the Exec line takes no file: $(grep '^Exec=' "$entry")"
+start_entry "$game/Zarn.cfg"
 if [ -z "$window" ]; then
   fail "no window for the file handed over: $(cat "$work/out")"
-  kill "$pid" 2>/dev/null
 else
   sleep 1
   title=$(xdotool getwindowname "$window")
