@@ -9,20 +9,20 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/cfgmake/cfgmake.h"
-#include "tools/cfgmake/unmake.h"
+#include "tools/definition_source/make.h"
+#include "tools/definition_source/unmake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string definition(reinterpret_cast<const char*>(data), size);
   std::string source;
   try {
-    source = cfgmake::UnmakeDefinition(definition, "input");
+    source = definition_source::UnmakeDefinition(definition, "input");
   } catch (const std::invalid_argument&) {
     return 0;
   }
   std::string again;
   try {
-    again = cfgmake::MakeDefinition(source, "unmade");
+    again = definition_source::MakeDefinition(source, "unmade");
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "make refused what unmake wrote: %s\n", error.what());
     std::abort();

@@ -230,7 +230,7 @@ TEST_F(BrowserTest, NoEntriesShowsAnEmptyListAndTakesOnlyPAndEsc) {
 
 TEST_F(BrowserTest, BadPositionEndsOnTheFatalScreenLeavingTheFile) {
   Define(3);
-  // zarn-cfgmake refuses position 0, so the definition is patched.
+  // zarn make refuses position 0, so the definition is patched.
   std::string cfg = game_.Read("ZARN.CFG");
   const std::string record = "Entry 02\r\n2\r\n";
   cfg.replace(cfg.find(record), record.size(), "Entry 02\r\n0\r\n");

@@ -18,7 +18,7 @@
 #include "editor/program.h"
 #include "hantext/text.h"
 #include "hantext/utf8.h"
-#include "tools/cfgmake/cfgmake.h"
+#include "tools/definition_source/make.h"
 #include "widgets/panels.h"
 
 namespace screens {
@@ -111,7 +111,7 @@ GameDir::~GameDir() {
 }
 
 void GameDir::Definition(const std::string& source) const {
-  Write("ZARN.CFG", cfgmake::MakeDefinition(source, "test source"));
+  Write("ZARN.CFG", definition_source::MakeDefinition(source, "test source"));
 }
 
 void GameDir::Write(const std::string& name, const std::string& bytes) const { WriteFile(path_ + "/" + name, bytes); }

@@ -18,7 +18,7 @@ using Screen = std::vector<std::uint8_t>;
 // Korean test text in UTF-8 as the Johab bytes the program uses.
 std::string J(std::string_view utf8);
 
-// A definition source for zarn-cfgmake: fixed header lines, the ten save
+// A definition source for zarn make: fixed header lines, the ten save
 // names DATA1.SAV .. DATA10.SAV, the given entry lines ("entry: ..."), and
 // `extra` lines (items, help) after them.
 std::string DefinitionSource(const std::vector<std::string>& entryLines, const std::string& extra = "");
@@ -35,7 +35,7 @@ class GameDir {
   GameDir& operator=(const GameDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Writes ZARN.CFG from a zarn-cfgmake source.
+  // Writes ZARN.CFG from a definition source (zarn make).
   void Definition(const std::string& source) const;
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/zarn/files.h"
-#include "tools/cfgmake/cfgmake.h"
+#include "tools/definition_source/make.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ class Backups : public ::testing::Test {
     char pattern[] = "/tmp/zarn-backup-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Spit(dir_ / "ZARN.CFG", cfgmake::MakeDefinition("title: t\nsave: A.SAV\nentry: Level | 1 | 255 | 0\n", "test"));
+    Spit(dir_ / "ZARN.CFG",
+         definition_source::MakeDefinition("title: t\nsave: A.SAV\nentry: Level | 1 | 255 | 0\n", "test"));
     Spit(dir_ / "A.SAV", Original);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -20,8 +20,8 @@
 #include "editor/model/globals.h"
 #include "storage/game_folder.h"
 #include "tests/zarn/files.h"
-#include "tools/cfgmake/cfgmake.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
+#include "tools/definition_source/make.h"
 #include "tools/zarn/check.h"
 
 namespace zarn {
@@ -68,7 +68,7 @@ class GameFolder : public ::testing::Test {
 
   // ZARN.CFG from `source` with the given lines (from 1) replaced.
   void Write(const std::string& source, const std::vector<std::pair<int, std::string>>& patch) {
-    std::string definition = cfgmake::MakeDefinition(source, "test");
+    std::string definition = definition_source::MakeDefinition(source, "test");
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < definition.size();) {
       const std::size_t end = definition.find("\r\n", at);
@@ -272,12 +272,12 @@ TEST_F(GameFolder, DumpAndSetAgreeWithTheEditorsCodecOnEveryKind) {
   ASSERT_EQ(set.status, 0) << set.err;
   const std::string bytes = Slurp(dir_ / "A.SAV");
   EXPECT_EQ(bytes, std::string("\x07\x00\x01\xFF\x7F\x00\x80\x00\x00\xFE\xFF\xFF\xFF", 13) +
-                       cfgmake::ToJohab("가나다") + std::string("\x01\x00", 2));
+                       definition_source::ToJohab("가나다") + std::string("\x01\x00", 2));
   LoadGame(dir_.string());
   ReadSlot(1);
   const std::vector<long long> now = {7, 256, 32767, 32768, -2};
   for (std::size_t k = 0; k < now.size(); ++k) EXPECT_EQ(editor::NumberValue(static_cast<int>(k) + 1), now[k]) << k;
-  EXPECT_EQ(editor::ValueText(6), cfgmake::ToJohab("가나다"));
+  EXPECT_EQ(editor::ValueText(6), definition_source::ToJohab("가나다"));
   EXPECT_EQ(editor::ValueItem(7).str(), "\x01");
   EXPECT_TRUE(fs::exists(dir_ / "A.SAV.bak"));
   EXPECT_NE(set.out.find("byte: 200 -> 7\n"), std::string::npos) << set.out;

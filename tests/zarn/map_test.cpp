@@ -16,9 +16,9 @@
 #include "editor/model/globals.h"
 #include "storage/game_folder.h"
 #include "tests/zarn/files.h"
-#include "tools/cfgmake/cfgmake.h"
-#include "tools/cfgmake/johab.h"
-#include "tools/cfgmake/unmake.h"
+#include "tools/definition_source/johab.h"
+#include "tools/definition_source/make.h"
+#include "tools/definition_source/unmake.h"
 
 namespace {
 
@@ -55,12 +55,15 @@ class MapFolder : public ::testing::Test {
 // A first definition and three entries added to it, each read back through
 // the loader every definition goes through, and made again from its source.
 TEST_F(MapFolder, WrittenDefinitionsLoadAndUnmake) {
-  editor::FirstTexts texts{
-      "Quest", cfgmake::ToJohab(editor::FirstFooterText), cfgmake::ToJohab(editor::FirstNoSaveText), {}};
-  for (const char* line : editor::FinderHelpLines) texts.help.push_back(cfgmake::ToJohab(line));
+  editor::FirstTexts texts{"Quest",
+                           definition_source::ToJohab(editor::FirstFooterText),
+                           definition_source::ToJohab(editor::FirstNoSaveText),
+                           {}};
+  for (const char* line : editor::FinderHelpLines) texts.help.push_back(definition_source::ToJohab(line));
   std::string cfg = editor::FirstDefinition(texts, {"A.SAV", "B.SAV"});
-  const std::vector<editor::NewEntry> added = {
-      {cfgmake::ToJohab("금화"), 101, 65535, 0}, {"HP", 201, 255, 0}, {cfgmake::ToJohab("이름"), 300, 8, 1}};
+  const std::vector<editor::NewEntry> added = {{definition_source::ToJohab("금화"), 101, 65535, 0},
+                                               {"HP", 201, 255, 0},
+                                               {definition_source::ToJohab("이름"), 300, 8, 1}};
   for (std::size_t n = 0; n <= added.size(); ++n) {
     if (n > 0) cfg = editor::WithEntry(cfg, added[n - 1]);
     Spit(dir_ / "ZARN.CFG", cfg);
@@ -77,8 +80,8 @@ TEST_F(MapFolder, WrittenDefinitionsLoadAndUnmake) {
       EXPECT_EQ(editor::EntryMax(e), added[i].max);
       EXPECT_EQ(editor::EntryKind(e), added[i].kind);
     }
-    const std::string source = cfgmake::UnmakeDefinition(cfg, "ZARN.CFG");
-    EXPECT_EQ(cfgmake::MakeDefinition(source, "source"), cfg);
+    const std::string source = definition_source::UnmakeDefinition(cfg, "ZARN.CFG");
+    EXPECT_EQ(definition_source::MakeDefinition(source, "source"), cfg);
   }
   // The format holds 100 entries; a definition laid out otherwise is not
   // changed.

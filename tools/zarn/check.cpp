@@ -11,7 +11,7 @@
 #include "editor/model/markup_check.h"
 #include "storage/game_folder.h"
 #include "storage/save_file.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 
 namespace zarn {
 namespace {
@@ -50,7 +50,7 @@ class Checker {
   void Texts() {
     for (const LineField& f : game_.fields) {
       try {
-        cfgmake::FromJohab(f.text);
+        definition_source::FromJohab(f.text);
       } catch (const std::invalid_argument& error) {
         Add(f.line, std::string("the text is not Johab: ") + error.what());
       }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // zarn make and zarn unmake: the definition file from its source and back.
-#include "tools/cfgmake/cfgmake.h"
-#include "tools/cfgmake/unmake.h"
+#include "tools/definition_source/make.h"
+#include "tools/definition_source/unmake.h"
 #include "tools/zarn/command.h"
 
 namespace zarn {
@@ -25,13 +25,13 @@ Files InputAndOutput(const Subcommand& sub, int argc, char** argv) {
 
 int MakeCommand(const Subcommand& sub, int argc, char** argv) {
   const Files files = InputAndOutput(sub, argc, argv);
-  WriteOutput(files.output, cfgmake::MakeDefinition(ReadInput(files.input), files.input));
+  WriteOutput(files.output, definition_source::MakeDefinition(ReadInput(files.input), files.input));
   return StatusDone;
 }
 
 int UnmakeCommand(const Subcommand& sub, int argc, char** argv) {
   const Files files = InputAndOutput(sub, argc, argv);
-  WriteOutput(files.output, cfgmake::UnmakeDefinition(ReadInput(files.input), files.input));
+  WriteOutput(files.output, definition_source::UnmakeDefinition(ReadInput(files.input), files.input));
   return StatusDone;
 }
 

@@ -14,7 +14,7 @@
 #include "storage/files.h"
 #include "storage/game_folder.h"
 #include "storage/mapped_file.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/find.h"
 #include "tools/zarn/game.h"
@@ -72,7 +72,7 @@ editor::scan::Condition OperandCondition(const std::string& operand, const std::
   file = eq == std::string::npos ? operand : operand.substr(0, eq);
   if (file.empty()) throw UsageError("'" + operand + "' names no file");
   if (eq == std::string::npos) {
-    if (text != nullptr) return {editor::scan::Test::Text, 0, 0, cfgmake::ToJohab(*text)};
+    if (text != nullptr) return {editor::scan::Test::Text, 0, 0, definition_source::ToJohab(*text)};
     if (mode != nullptr) return *mode;
     throw UsageError("'" + operand + "' has no =VALUE (or give --string TEXT, or a mode such as --increased)");
   }
@@ -89,7 +89,7 @@ editor::scan::Condition OperandCondition(const std::string& operand, const std::
     if (!FitsWidth(c.low, 4)) throw UsageError("the value " + value + " does not fit 4 bytes");
   } else {
     c.test = editor::scan::Test::Text;
-    c.text = cfgmake::ToJohab(value);
+    c.text = definition_source::ToJohab(value);
   }
   if (c.test == editor::scan::Test::Text && c.text.empty()) throw UsageError("'" + operand + "' gives an empty text");
   return c;

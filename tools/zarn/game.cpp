@@ -9,7 +9,7 @@
 #include "editor/model/globals.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 #include "tools/zarn/command.h"
 
 namespace zarn {
@@ -72,7 +72,7 @@ std::string Readable(std::string_view johab) {
   std::string out;
   for (std::size_t i = 0; i < johab.size(); i += core::CharacterLength(johab, i)) {
     try {
-      out += cfgmake::FromJohab(johab.substr(i, core::CharacterLength(johab, i)));
+      out += definition_source::FromJohab(johab.substr(i, core::CharacterLength(johab, i)));
     } catch (const std::invalid_argument&) {
       out += "\xEF\xBF\xBD";
     }

@@ -14,7 +14,7 @@
 #include "editor/model/value_rules.h"
 #include "storage/backups.h"
 #include "storage/game_folder.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 #include "tools/zarn/check.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/game.h"
@@ -116,7 +116,7 @@ int EntryNamed(const std::string& entry) {
     }
     return static_cast<int>(i);
   }
-  const std::string johab = Trimmed(cfgmake::ToJohab(entry));
+  const std::string johab = Trimmed(definition_source::ToJohab(entry));
   int found = 0;
   for (int i = 1; i <= EntryCount; ++i) {
     if (Trimmed(EntryName(i)) != johab) continue;
@@ -130,7 +130,7 @@ int EntryNamed(const std::string& entry) {
 // The item of the table that a value names: by code, or by name.
 int ItemNamed(const std::string& value) {
   const bool code = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-  const std::string johab = code ? "" : Trimmed(cfgmake::ToJohab(value));
+  const std::string johab = code ? "" : Trimmed(definition_source::ToJohab(value));
   for (int k = 1; k <= ItemCount; ++k) {
     if (code ? std::to_string(ItemCode(k)) == value : Trimmed(ItemName(k)) == johab) return k;
   }
@@ -155,7 +155,7 @@ void SetValue(int entry, const std::string& value) {
       break;
     }
     case KindString: {
-      const std::string johab = cfgmake::ToJohab(value);
+      const std::string johab = definition_source::ToJohab(value);
       const int width = ValueFieldWidth(entry);
       if (static_cast<int>(johab.size()) > width) {
         throw std::runtime_error(what + "the text is " + std::to_string(johab.size()) +

@@ -13,7 +13,7 @@
 #include "storage/game_folder.h"
 #include "storage/mapped_file.h"
 #include "storage/output.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/game.h"
 
@@ -54,7 +54,7 @@ std::string Covering(const editor::scan::Run& run) {
 // ASCII bytes, with '?' for each other byte.
 std::string ToJohabReplacing(const std::string& utf8) {
   try {
-    return cfgmake::ToJohab(utf8);
+    return definition_source::ToJohab(utf8);
   } catch (const std::invalid_argument&) {
     std::string out;
     for (const char c : utf8) out += (static_cast<unsigned char>(c) & 0x80) != 0 ? '?' : c;
@@ -124,10 +124,10 @@ int InitCommand(const Subcommand& sub, int argc, char** argv) {
   const std::string real = storage::RealFolderOf(folder + "/.");
   const std::string title = real.substr(real.rfind('/') + 1);
   editor::FirstTexts texts{ToJohabReplacing(title),
-                           cfgmake::ToJohab(editor::FirstFooterText),
-                           cfgmake::ToJohab(editor::FirstNoSaveText),
+                           definition_source::ToJohab(editor::FirstFooterText),
+                           definition_source::ToJohab(editor::FirstNoSaveText),
                            {}};
-  for (const char* line : editor::FinderHelpLines) texts.help.push_back(cfgmake::ToJohab(line));
+  for (const char* line : editor::FinderHelpLines) texts.help.push_back(definition_source::ToJohab(line));
   const std::string path = folder + "/" + storage::DefinitionName;
   storage::WriteWholeFile(path, editor::FirstDefinition(texts, saves));
   std::printf("wrote %s: %zu slot%s, no entries yet (find them with zarn find or the editor's F3)\n", path.c_str(),

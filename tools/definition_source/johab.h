@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace cfgmake {
+namespace definition_source {
 
 std::string ToJohab(std::string_view utf8);
 std::string FromJohab(std::string_view johab);
 
-}  // namespace cfgmake
+}  // namespace definition_source

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The way back from a definition file (ZARN.CFG) to its readable source, in
-// the format that MakeDefinition reads (tools/cfgmake/cfgmake.h).
+// the format that MakeDefinition reads (tools/definition_source/make.h).
 #include <string>
 #include <string_view>
 
-namespace cfgmake {
+namespace definition_source {
 
 // The UTF-8 source of `definition`, laid out and commented for people, such
 // that MakeDefinition of it gives `definition` again byte for byte. Records
@@ -18,4 +18,4 @@ namespace cfgmake {
 // another system on further lines.
 std::string UnmakeDefinition(std::string_view definition, const std::string& name);
 
-}  // namespace cfgmake
+}  // namespace definition_source

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// zarn-cfgmake: the fixed layout it writes, the Johab text, and the source
+// zarn make: the fixed layout it writes, the Johab text, and the source
 // errors it names by line.
-#include "tools/cfgmake/cfgmake.h"
+#include "tools/definition_source/make.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hantext/utf8.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 std::vector<std::string> Lines(const std::string& definition) {
@@ -199,4 +199,4 @@ TEST(MakeDefinition, RefusesMoreRecordsThanTheLayoutHolds) {
 }
 
 }  // namespace
-}  // namespace cfgmake
+}  // namespace definition_source

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // zarn unmake: the way back from a definition file to its source, byte for
 // byte through make, or a refusal naming the line that cannot be kept.
-#include "tools/cfgmake/unmake.h"
+#include "tools/definition_source/unmake.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,10 +18,10 @@
 #include "editor/model/globals.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
-#include "tools/cfgmake/cfgmake.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
+#include "tools/definition_source/make.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST(Unmake, RefusesOnlyWhatTheEditorRefusesNamingTheLine) {
 }
 
 }  // namespace
-}  // namespace cfgmake
+}  // namespace definition_source

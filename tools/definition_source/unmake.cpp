@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tools/cfgmake/unmake.h"
+#include "tools/definition_source/unmake.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,10 +11,10 @@
 #include "core/runtime.h"
 #include "editor/model/definition_reader.h"
 #include "editor/model/definition_text.h"
-#include "tools/cfgmake/as_written.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/as_written.h"
+#include "tools/definition_source/johab.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 constexpr int SaveSlots = 10, Entries = 100, HelpLines = 100, Items = 256;
@@ -315,4 +315,4 @@ std::string UnmakeDefinition(std::string_view definition, const std::string& nam
   return Unmaker(definition, name).Run();
 }
 
-}  // namespace cfgmake
+}  // namespace definition_source

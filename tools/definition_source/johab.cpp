@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 
 #include <iconv.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/characters.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 // `code` in upper-case hexadecimal, at least `digits` wide.
@@ -120,4 +120,4 @@ std::string FromJohab(std::string_view johab) {
   return out;
 }
 
-}  // namespace cfgmake
+}  // namespace definition_source

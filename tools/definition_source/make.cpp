@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tools/cfgmake/cfgmake.h"
+#include "tools/definition_source/make.h"
 
 #include <charconv>
 #include <climits>
@@ -9,10 +9,10 @@
 
 #include "core/runtime.h"
 #include "editor/model/definition_reader.h"
-#include "tools/cfgmake/as_written.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/as_written.h"
+#include "tools/definition_source/johab.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 constexpr std::size_t SaveSlots = 10;
@@ -421,4 +421,4 @@ std::string MakeDefinition(std::string_view source, const std::string& sourceNam
   return w.Take();
 }
 
-}  // namespace cfgmake
+}  // namespace definition_source

@@ -18,7 +18,7 @@
 //                     0 (the default), or the row's code in code order
 //   as-written: BYTES after any record of ZARN.CFG (a text record, entry or
 //                     item): the record's exact bytes, escaped as
-//                     tools/cfgmake/as_written.h says; they must read, as the
+//                     tools/definition_source/as_written.h says; they must read, as the
 //                     editor reads them, as what the record says (its texts
 //                     as ShownText shows them), and are then written in place
 //                     of make's own form, without make's other checks
@@ -33,7 +33,7 @@
 // header, title, footer, nosave or unused-item-code record. The
 // name "" marks an unused record, written as it stands; the editor lists no
 // entry or item after it, so no named record may follow.
-// Text is converted to Johab as tools/cfgmake/johab.h describes.
+// Text is converted to Johab as tools/definition_source/johab.h describes.
 // KIND is 0 number, 1 string, 2 reference, 3 item; CODE is 0..255.
 //
 // The output is the definition in the Johab code with CR LF line ends, every
@@ -43,10 +43,10 @@
 #include <string>
 #include <string_view>
 
-namespace cfgmake {
+namespace definition_source {
 
 // Throws std::invalid_argument naming `sourceName`, the line and what is
 // wrong.
 std::string MakeDefinition(std::string_view source, const std::string& sourceName);
 
-}  // namespace cfgmake
+}  // namespace definition_source

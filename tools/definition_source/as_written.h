@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cfgmake {
+namespace definition_source {
 
 // The bytes as one line of source: printable ASCII as it is, a backslash
 // as \\, CR as \r, LF as \n, a tab as \t, any other byte (and a blank at the
@@ -24,4 +24,4 @@ std::string UnescapedBytes(std::string_view text);
 // or '|' (which separates fields).
 std::string ShownText(std::string_view johab);
 
-}  // namespace cfgmake
+}  // namespace definition_source

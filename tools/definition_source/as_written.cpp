@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tools/cfgmake/as_written.h"
+#include "tools/definition_source/as_written.h"
 
 #include <stdexcept>
 
 #include "core/characters.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 
-namespace cfgmake {
+namespace definition_source {
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
@@ -91,4 +91,4 @@ std::string ShownText(std::string_view johab) {
   return out;
 }
 
-}  // namespace cfgmake
+}  // namespace definition_source
