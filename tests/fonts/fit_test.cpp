@@ -11,6 +11,7 @@
 #include "hantext/glyph.h"
 #include "tools/fontgen/counts.h"
 #include "tools/fontgen/jamo_fit.h"
+#include "tools/fontgen/strokes.h"
 #include "tools/fontgen/unifont.h"
 
 namespace {
@@ -60,13 +61,47 @@ bool Lit(const hantext::Glyph& g, int r, int c) { return (g.rows[r] >> (15 - c))
 TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
-  EXPECT_GE(r.weightedExact, 0.8949);
-  EXPECT_LE(r.weightedMean, 0.663);
-  EXPECT_GE(r.ksExact, 1996);
-  EXPECT_LE(r.ksWorst, 57);
+  EXPECT_GE(r.weightedExact, 0.8924);
+  EXPECT_LE(r.weightedMean, 0.690);
+  EXPECT_GE(r.ksExact, 1914);
+  EXPECT_LE(r.ksWorst, 62);
   EXPECT_LE(r.frequentOff.size(), 10u);
-  EXPECT_LE(r.meanDiff, 4.79);
-  EXPECT_GE(r.exact, 8856);
+  EXPECT_LE(r.meanDiff, 6.78);
+  EXPECT_GE(r.exact, 8019);
+}
+
+// The strokes of all 11,172 syllables: no more syllables lose, add or
+// double a stroke than when the font was made. The fit reached no doubled
+// stroke anywhere; the syllables that still lose or add one are listed in
+// the README's Fonts section (38 of them cannot keep theirs under the
+// selection rules).
+TEST_F(CommittedFont, StrokesReachWhatTheFitMeasured) {
+  const fontgen::FitReport r =
+      fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
+  EXPECT_LE(r.strokeFigures.lost, 81);
+  EXPECT_LE(r.strokeFigures.added, 44);
+  EXPECT_EQ(r.strokeFigures.doubled, 0);
+  EXPECT_LE(r.ksStrokeFigures.lost, 16);
+  EXPECT_LE(r.ksStrokeFigures.added, 4);
+  EXPECT_EQ(r.ksStrokeFigures.doubled, 0);
+}
+
+// Words whose syllables once read as others because a vowel's bar was
+// missing (윙크 read 잉크, 쉰다 신다): every syllable keeps, adds and doubles
+// no stroke.
+TEST_F(CommittedFont, WordsKeepEveryStroke) {
+  const char32_t* words[] = {U"윙크", U"쉰다", U"뒷면", U"웹",   U"윗옷", U"귓속", U"휩쓸다",
+                             U"뛴다", U"웬일", U"뉜다", U"쉽다", U"원",   U"뭘",   U"귀"};
+  for (const char32_t* word : words) {
+    for (const char32_t* c = word; *c; ++c) {
+      const int s = static_cast<int>(*c - fontgen::FirstSyllable);
+      const fontgen::StrokeErrors e =
+          fontgen::CompareStrokes(fontgen::SyllableTarget(*unifont_, s), Composed(fontgen::SyllableJohab(s)));
+      EXPECT_EQ(e, fontgen::StrokeErrors{})
+          << "syllable U+" << std::hex << static_cast<unsigned>(*c) << std::dec << ": lost " << e.lost << ", added "
+          << e.added << ", doubled " << e.doubled;
+    }
+  }
 }
 
 // Each glyph draws only in the area its jamo owns: initials and finals in

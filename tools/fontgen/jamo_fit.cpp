@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tools/fontgen/strokes.h"
+
 namespace fontgen {
 namespace {
 
@@ -100,6 +102,10 @@ Rows AreaRows(const Area& a) {
   return rows;
 }
 
+// What one stroke lost, added or doubled costs: more than all the pixels of
+// every syllable together, so that no glyph gives up a stroke for pixels.
+constexpr double kStrokePenalty = 1e9;
+
 // Every syllable counts at least this much, so that the rare ones, which
 // the counts do not see at all, still pull their glyphs to their shapes.
 constexpr double kFloorWeight = 1;
@@ -121,6 +127,7 @@ class Fitter {
       : glyph_(kGlyphCount), common_(kGlyphCount), own_(kGlyphCount), allowed_(kGlyphCount), users_(kGlyphCount) {
     for (int s = 0; s < SyllableCount; ++s) {
       target_.push_back(SyllableTarget(font, s).rows);
+      targetStrokes_.push_back(Strokes(SyllableTarget(font, s)));
       weight_.push_back(static_cast<double>(counts[s]) + kFloorWeight);
       const hantext::JamoChoice c = hantext::SelectJamoGlyphs(SyllableJohab(s));
       uses_.push_back({InitialIndex(c.initialSet, c.initialGlyph), MedialIndex(c.medialSet, c.medialGlyph),
@@ -130,6 +137,7 @@ class Fitter {
       }
     }
     mis_.assign(SyllableCount, 0);
+    strokes_.assign(SyllableCount, 0);
     for (int g = 0; g < kGlyphCount; ++g) common_[g] = Common(users_[g]);
     for (int g = 0; g < kGlyphCount; ++g) allowed_[g] = users_[g].empty() ? Rows{} : Allowed(g);
   }
@@ -159,7 +167,7 @@ class Fitter {
         for (int r = 0; r < 16; ++r) own_[g][r] &= own_[h][r];
       }
     }
-    RecountWrongPixels();
+    Recount();
   }
 
   // Coordinate descent on the weight of wrong pixels: every row of every
@@ -189,7 +197,7 @@ class Fitter {
         }
       }
     }
-    RecountWrongPixels();
+    Recount();
   }
 
   // Coordinate descent on bonus * weight of exact syllables - weight of
@@ -213,37 +221,74 @@ class Fitter {
   // the weight of syllables that are not exact. Single bit flips cannot
   // move a consonant as a whole; this can, so a glyph shared by syllables
   // that want it in two places takes one of the places instead of a blend.
-  void MakeSyllablesExact(double bonus) {
+  void MakeSyllablesExact(double bonus, double strokePenalty) {
     std::vector<int> order(SyllableCount);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight_[a] > weight_[b]; });
     for (int s : order) {
       if (mis_[s] == 0) continue;
-      std::vector<int> touched;
-      for (int g : uses_[s]) {
-        if (g != kNoGlyph) touched.insert(touched.end(), users_[g].begin(), users_[g].end());
-      }
-      std::sort(touched.begin(), touched.end());
-      touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-      const double before = Cost(touched, bonus);
-      const std::vector<Rows> saved = glyph_;
-      for (int r = 0; r < 16; ++r) {
-        for (int g : uses_[s]) {
-          if (g == kNoGlyph) continue;
-          // Pixels only g may draw in s take the target; pixels it shares
-          // with another glyph of s are switched off where s is blank.
-          std::uint16_t sole = allowed_[g][r];
-          for (int h : uses_[s]) {
-            if (h != kNoGlyph && h != g) sole &= static_cast<std::uint16_t>(~allowed_[h][r]);
-          }
-          glyph_[g][r] = static_cast<std::uint16_t>((glyph_[g][r] & ~sole) | (target_[s][r] & sole));
-          glyph_[g][r] &= static_cast<std::uint16_t>(target_[s][r] | sole);
-        }
-      }
-      if (Cost(touched, bonus) < before - 1e-9) {
-        RecountWrongPixels(touched);
+      Move move = ExactMove(s);
+      const std::vector<int> touched = UsersOf(move);
+      const double before = Cost(touched, bonus, strokePenalty);
+      for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+      if (Cost(touched, bonus, strokePenalty) < before - 1e-9) {
+        Recount(touched);
       } else {
+        for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+      }
+    }
+  }
+
+  // Local search on strokes: every syllable that loses, adds or doubles a
+  // stroke, the most frequent first, takes the best of its stroke moves
+  // (StrokeMoves), until none helps any syllable. The best move for the
+  // strokes is often not the best for the pixels (one glyph row mends many
+  // syllables at once where rows of two other glyphs would cost fewer
+  // pixels), so then every glyph row changed on the way is tried with its
+  // earlier pixels, with the strokes that loses mended through the other
+  // glyphs, and kept so when that costs less in all.
+  void KeepStrokes(double bonus) {
+    const std::vector<Rows> before = glyph_;
+    const std::vector<int> order = ByWeight();
+    Recount();
+    MendAll(order, std::vector<int>(SyllableCount, 0), kNoGlyph, bonus);
+    for (int g = 0; g < kGlyphCount; ++g) {
+      for (int r = 0; r < 16; ++r) {
+        if (glyph_[g][r] == before[g][r]) continue;
+        const std::vector<Rows> saved = glyph_;
+        const std::vector<int> savedMis = mis_, savedStrokes = strokes_;
+        Move undo{{g, glyph_[g]}};
+        glyph_[g][r] = before[g][r];
+        Recount(users_[g]);
+        MendAll(order, savedStrokes, g, bonus);
+        for (int h = 0; h < kGlyphCount; ++h) {
+          if (h != g && glyph_[h] != saved[h]) undo.push_back({h, saved[h]});
+        }
+        // The undo is the way back: keep the change when going back would
+        // cost more.
+        if (Gain(undo, bonus) < -1e-9) continue;
         glyph_ = saved;
+        mis_ = savedMis;
+        strokes_ = savedStrokes;
+      }
+    }
+  }
+
+  std::vector<int> ByWeight() const {
+    std::vector<int> order(SyllableCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight_[a] > weight_[b]; });
+    return order;
+  }
+
+  // Mends the strokes of the syllables with more stroke errors than
+  // `known`, in turn, leaving glyph `frozen` alone, until no move helps any
+  // of them.
+  void MendAll(const std::vector<int>& syllables, const std::vector<int>& known, int frozen, double bonus) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int s : syllables) {
+        if (strokes_[s] > known[s] && MendStrokes(s, frozen, bonus)) changed = true;
       }
     }
   }
@@ -399,23 +444,50 @@ class Fitter {
     return n;
   }
 
-  double Cost(const std::vector<int>& syllables, double bonus) const {
+  int StrokeErrorsOf(int s) const { return CompareStrokes(targetStrokes_[s], Compose(s)).Total(); }
+
+  int StrokeErrorsOf(const std::vector<int>& syllables) const {
+    int n = 0;
+    for (int s : syllables) n += StrokeErrorsOf(s);
+    return n;
+  }
+
+  // Weight of wrong pixels, bonus times the weight of syllables that are
+  // not exact, and strokePenalty for every stroke lost, added or doubled.
+  double Cost(const std::vector<int>& syllables, double bonus, double strokePenalty) const {
     double cost = 0;
     for (int s : syllables) {
       const int n = WrongPixels(s);
       cost += weight_[s] * (n + (n > 0 ? bonus : 0));
+      if (strokePenalty > 0) cost += strokePenalty * StrokeErrorsOf(s);
     }
     return cost;
   }
 
-  void RecountWrongPixels(const std::vector<int>& syllables) {
-    for (int s : syllables) mis_[s] = WrongPixels(s);
+  // Counts again the wrong pixels and the stroke errors of the syllables.
+  void Recount(const std::vector<int>& syllables) {
+    for (int s : syllables) {
+      mis_[s] = WrongPixels(s);
+      strokes_[s] = StrokeErrorsOf(s);
+    }
   }
 
-  void RecountWrongPixels() {
-    for (int s = 0; s < SyllableCount; ++s) mis_[s] = WrongPixels(s);
+  void Recount() {
+    for (int s = 0; s < SyllableCount; ++s) {
+      mis_[s] = WrongPixels(s);
+      strokes_[s] = StrokeErrorsOf(s);
+    }
   }
 
+  // Cost with stroke errors of the glyphs as last counted.
+  double CountedCost(const std::vector<int>& syllables, double bonus) const {
+    double cost = 0;
+    for (int s : syllables) cost += weight_[s] * (mis_[s] + (mis_[s] > 0 ? bonus : 0)) + kStrokePenalty * strokes_[s];
+    return cost;
+  }
+
+  // Flips the bit of row r of glyph g that gains most, passing over flips
+  // that would lose, add or double a stroke.
   bool FlipBestBit(int g, int r, double bonus) {
     double gain[16] = {};
     for (int s : users_[g]) {
@@ -429,17 +501,178 @@ class Fitter {
     }
     // Only bits the glyph may set can be switched on.
     ForBits(~(allowed_[g][r] | glyph_[g][r]), [&](int b) { gain[b] = 0; });
-    const int best = static_cast<int>(std::max_element(gain, gain + 16) - gain);
-    if (gain[best] <= 1e-9) return false;
-    glyph_[g][r] ^= Bit(best);
-    for (int s : users_[g]) {
-      if (Others(s, g, r) & Bit(best)) continue;
-      mis_[s] += ((glyph_[g][r] ^ target_[s][r]) & Bit(best)) ? 1 : -1;
+    std::array<int, 16> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return gain[a] > gain[b]; });
+    for (int best : order) {
+      if (gain[best] <= 1e-9) return false;
+      std::vector<int> affected;
+      for (int s : users_[g]) {
+        if (!(Others(s, g, r) & Bit(best))) affected.push_back(s);
+      }
+      int before = 0, after = 0;
+      std::vector<int> strokes;
+      glyph_[g][r] ^= Bit(best);
+      for (int s : affected) {
+        before += strokes_[s];
+        strokes.push_back(StrokeErrorsOf(s));
+        after += strokes.back();
+      }
+      if (after > before) {
+        glyph_[g][r] ^= Bit(best);
+        continue;
+      }
+      for (std::size_t k = 0; k < affected.size(); ++k) {
+        const int s = affected[k];
+        mis_[s] += ((glyph_[g][r] ^ target_[s][r]) & Bit(best)) ? 1 : -1;
+        strokes_[s] = strokes[k];
+      }
+      return true;
     }
-    return true;
+    return false;
+  }
+
+  // The pixels of a stroke's run moved to `line`, as glyph rows.
+  static Rows Segment(const Stroke& s, int line) {
+    Rows rows{};
+    if (line < 0 || line > 15) return rows;
+    for (int k = s.first; k <= s.last; ++k) {
+      if (s.vertical) {
+        rows[k] |= static_cast<std::uint16_t>(0x8000u >> line);
+      } else {
+        rows[line] |= static_cast<std::uint16_t>(0x8000u >> k);
+      }
+    }
+    return rows;
+  }
+
+  // Rows of glyph g moved by (dr, dc), kept to what g may draw.
+  Rows Shifted(const Rows& rows, int g, int dr, int dc) const {
+    Rows out{};
+    for (int r = 0; r < 16; ++r) {
+      if (r - dr < 0 || r - dr > 15) continue;
+      const unsigned row = rows[r - dr];
+      out[r] = static_cast<std::uint16_t>((dc >= 0 ? row >> dc : row << -dc) & allowed_[g][r]);
+    }
+    return out;
+  }
+
+  // A change of some glyphs to new rows.
+  using Move = std::vector<std::pair<int, Rows>>;
+
+  // The moves that may mend the strokes of syllable s: each lost stroke
+  // drawn into one of its glyphs on its own line or one beside it; the part
+  // a glyph draws of an added or doubled stroke erased, or moved a line; a
+  // glyph moved a row or a column; and all its glyphs set to s's target as
+  // MakeSyllablesExact does.
+  std::vector<Move> StrokeMoves(int s) const {
+    const StrokeSet got = Strokes(Compose(s));
+    const StrokeSet& want = targetStrokes_[s];
+    std::vector<Move> moves;
+    const auto add = [&](int g, const Rows& rows) {
+      if (rows != glyph_[g]) moves.push_back({{g, rows}});
+    };
+    for (int g : uses_[s]) {
+      if (g == kNoGlyph) continue;
+      const Rows& now = glyph_[g];
+      for (const Stroke& u : want) {
+        if (MatchedBy(u, got)) continue;
+        for (int line = u.line - 1; line <= u.line + 1; ++line) {
+          const Rows seg = Segment(u, line);
+          Rows rows;
+          for (int r = 0; r < 16; ++r) rows[r] = static_cast<std::uint16_t>(now[r] | (seg[r] & allowed_[g][r]));
+          add(g, rows);
+        }
+      }
+      for (const Stroke& c : got) {
+        if (MatchedBy(c, want) && !Doubles(c, got, want)) continue;
+        const Rows seg = Segment(c, c.line);
+        Rows part, rest;
+        for (int r = 0; r < 16; ++r) {
+          part[r] = now[r] & seg[r];
+          rest[r] = static_cast<std::uint16_t>(now[r] & ~seg[r]);
+        }
+        add(g, rest);
+        for (int d : {-1, 1}) {
+          const Rows moved = Shifted(part, g, c.vertical ? 0 : d, c.vertical ? d : 0);
+          Rows rows;
+          for (int r = 0; r < 16; ++r) rows[r] = rest[r] | moved[r];
+          add(g, rows);
+        }
+      }
+      for (int d : {-1, 1}) {
+        add(g, Shifted(now, g, d, 0));
+        add(g, Shifted(now, g, 0, d));
+      }
+    }
+    moves.push_back(ExactMove(s));
+    return moves;
+  }
+
+  // Every glyph of s drawing s's target where it alone may draw, and
+  // switched off where s is blank.
+  Move ExactMove(int s) const {
+    Move move;
+    for (int g : uses_[s]) {
+      if (g == kNoGlyph) continue;
+      Rows rows = glyph_[g];
+      for (int r = 0; r < 16; ++r) {
+        std::uint16_t sole = allowed_[g][r];
+        for (int h : uses_[s]) {
+          if (h != kNoGlyph && h != g) sole &= static_cast<std::uint16_t>(~allowed_[h][r]);
+        }
+        rows[r] = static_cast<std::uint16_t>((rows[r] & ~sole) | (target_[s][r] & sole));
+        rows[r] &= static_cast<std::uint16_t>(target_[s][r] | sole);
+      }
+      move.push_back({g, rows});
+    }
+    return move;
+  }
+
+  std::vector<int> UsersOf(const Move& move) const {
+    std::vector<int> touched;
+    for (const auto& [g, rows] : move) touched.insert(touched.end(), users_[g].begin(), users_[g].end());
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    return touched;
+  }
+
+  // How much the move lowers Cost, stroke errors included.
+  double Gain(Move move, double bonus) {
+    const std::vector<int> touched = UsersOf(move);
+    const double before = CountedCost(touched, bonus);
+    for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+    const double after = Cost(touched, bonus, kStrokePenalty);
+    for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+    return before - after;
+  }
+
+  void Make(const Move& move) {
+    for (const auto& [g, rows] : move) glyph_[g] = rows;
+    Recount(UsersOf(move));
+  }
+
+  // Makes the move of StrokeMoves(s) that lowers Cost most without changing
+  // glyph `frozen`, if any does.
+  bool MendStrokes(int s, int frozen, double bonus) {
+    Move best;
+    double most = 1e-9;
+    for (const Move& move : StrokeMoves(s)) {
+      if (std::any_of(move.begin(), move.end(),
+                      [&](const auto& m) { return m.first == frozen && m.second != glyph_[frozen]; }))
+        continue;
+      const double gain = Gain(move, bonus);
+      if (gain > most) {
+        most = gain;
+        best = move;
+      }
+    }
+    if (!best.empty()) Make(best);
+    return !best.empty();
   }
 
   std::vector<Rows> target_;
+  std::vector<StrokeSet> targetStrokes_;
   std::vector<double> weight_;
   std::vector<std::array<int, 3>> uses_;
   std::vector<Rows> glyph_;
@@ -448,6 +681,7 @@ class Fitter {
   std::vector<Rows> allowed_;
   std::vector<std::vector<int>> users_;
   std::vector<int> mis_;
+  std::vector<int> strokes_;  // stroke errors of every syllable
 };
 
 }  // namespace
@@ -502,6 +736,14 @@ FitReport MeasureFit(const Unifont& font, const SyllableCounts& counts,
     const hantext::Glyph got = compose(s);
     for (int r = 0; r < 16; ++r) diff[s] += std::popcount(static_cast<unsigned>(want.rows[r] ^ got.rows[r]));
   }
+  report.strokes.resize(SyllableCount);
+  for (int s = 0; s < SyllableCount; ++s) report.strokes[s] = CompareStrokes(SyllableTarget(font, s), compose(s));
+  const auto addStrokes = [&](StrokeFigures& f, int s) {
+    f.lost += report.strokes[s].lost > 0;
+    f.added += report.strokes[s].added > 0;
+    f.doubled += report.strokes[s].doubled > 0;
+  };
+  for (int s = 0; s < SyllableCount; ++s) addStrokes(report.strokeFigures, s);
   report.exact = static_cast<int>(std::count(diff.begin(), diff.end(), 0));
   report.meanDiff = std::accumulate(diff.begin(), diff.end(), 0.0) / SyllableCount;
   report.maxDiff = *std::max_element(diff.begin(), diff.end());
@@ -515,6 +757,7 @@ FitReport MeasureFit(const Unifont& font, const SyllableCounts& counts,
   report.weightedMean = total > 0 ? pixels / total : 0;
   const std::vector<int> ks = KsSyllables();
   for (int s : ks) {
+    addStrokes(report.ksStrokeFigures, s);
     report.ksExact += diff[s] == 0;
     report.ksMean += diff[s];
     report.ksWorst = std::max(report.ksWorst, diff[s]);
@@ -541,6 +784,9 @@ void PrintFit(const char* title, const FitReport& report) {
   for (int s : report.frequentOff) std::printf(" %s %d", name(s).c_str(), report.diff[s]);
   std::printf("\n  all %d syllables: %d exact (%.2f%%), mean %.3f differing pixels, max %d\n", SyllableCount,
               report.exact, 100.0 * report.exact / SyllableCount, report.meanDiff, report.maxDiff);
+  const StrokeFigures &all = report.strokeFigures, &ks = report.ksStrokeFigures;
+  std::printf("  syllables that lose / add / double a stroke: %d / %d / %d (KS X 1001: %d / %d / %d)\n", all.lost,
+              all.added, all.doubled, ks.lost, ks.added, ks.doubled);
 }
 
 std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, const SyllableCounts& counts) {
@@ -555,8 +801,11 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, c
   // that a glyph shared by two groups of syllables that want it in two
   // places serves one group exactly rather than both a little wrong.
   constexpr double bonus = 60;
-  fitter.MakeSyllablesExact(bonus);
+  fitter.MakeSyllablesExact(bonus, 0);
   report("whole syllables");
+  fitter.KeepStrokes(bonus);
+  report("strokes kept");
+  fitter.MakeSyllablesExact(bonus, kStrokePenalty);
   fitter.MaximiseExact(bonus);
   fitter.Canonicalise();
   report("jamo font");

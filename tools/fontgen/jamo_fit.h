@@ -11,6 +11,7 @@
 
 #include "fonts/fonts.h"
 #include "hantext/glyph.h"
+#include "tools/fontgen/strokes.h"
 #include "tools/fontgen/unifont.h"
 
 namespace fontgen {
@@ -39,8 +40,14 @@ hantext::Glyph WideGlyph(const Unifont& font, char32_t cp);
 // Unifont's glyph of syllable s.
 hantext::Glyph SyllableTarget(const Unifont& font, int s);
 
+// How many syllables lose, add or double a stroke (see strokes.h).
+struct StrokeFigures {
+  int lost = 0, added = 0, doubled = 0;
+};
+
 struct FitReport {
-  std::vector<int> diff;  // differing pixels of every syllable
+  std::vector<int> diff;              // differing pixels of every syllable
+  std::vector<StrokeErrors> strokes;  // stroke errors of every syllable
   int exact = 0;
   double meanDiff = 0;
   int maxDiff = 0;
@@ -52,6 +59,7 @@ struct FitReport {
   // Of the FrequentCount most frequent syllables, those off by more than
   // FrequentTolerance pixels, worst first.
   std::vector<int> frequentOff;
+  StrokeFigures strokeFigures, ksStrokeFigures;  // all syllables, KS X 1001's
 };
 
 // Compares compose(s) with Unifont's glyph for every syllable.

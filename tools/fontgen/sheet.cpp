@@ -10,6 +10,7 @@
 
 #include "hantext/glyph.h"
 #include "tools/fontgen/jamo_fit.h"
+#include "tools/fontgen/strokes.h"
 
 namespace fontgen {
 namespace {
@@ -27,6 +28,11 @@ struct Colour {
 constexpr Colour kInk{0, 0, 0};
 constexpr Colour kMissing{230, 0, 0};
 constexpr Colour kExtra{0, 90, 255};
+// Backgrounds of syllables that lose, double or add a stroke (the first
+// that applies).
+constexpr Colour kLostStroke{255, 190, 190};
+constexpr Colour kDoubledStroke{255, 235, 120};
+constexpr Colour kAddedStroke{190, 225, 255};
 
 class Canvas {
  public:
@@ -37,6 +43,10 @@ class Canvas {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
+  }
+
+  void Fill(int x, int y, int width, int height, Colour c) {
+    for (int k = 0; k < width * height; ++k) Plot(x + k % width, y + k / width, c);
   }
 
   // Draws `got` with each pixel scale x scale, and where `want` is given
@@ -92,6 +102,17 @@ hantext::Glyph Composed(std::uint16_t code) {
   return g;
 }
 
+// Syllable s composed beside Unifont's `want`, on a background that marks
+// a stroke lost, doubled or added.
+void DrawSyllable(Canvas& canvas, int x, int y, int s, const hantext::Glyph& want, int scale) {
+  const hantext::Glyph got = Composed(SyllableJohab(s));
+  const StrokeErrors e = CompareStrokes(want, got);
+  if (e.Total() > 0) {
+    canvas.Fill(x, y, 16 * scale, 16 * scale, e.lost ? kLostStroke : e.doubled ? kDoubledStroke : kAddedStroke);
+  }
+  canvas.Draw16(x, y, got, &want, scale);
+}
+
 // Compatibility jamo of the 19 initials, 21 vowels and 27 finals, in the
 // order of the lone jamo line.
 std::vector<char32_t> CompatibilityJamo() {
@@ -135,7 +156,7 @@ void WriteSheet(const std::string& path, const Unifont& unifont, const SyllableC
     const int x = kPairWidth * (k % kPairs);
     const int top = y + kPairHeight * (k / kPairs);
     const hantext::Glyph want = SyllableTarget(unifont, s);
-    canvas.Draw16(x, top, Composed(SyllableJohab(s)), &want, kLarge);
+    DrawSyllable(canvas, x, top, s, want, kLarge);
     canvas.Draw16(x + 16 * kLarge + 4, top, want, nullptr, kLarge);
   }
   y += kPairHeight * frequentLines + kGap;
@@ -160,7 +181,7 @@ void WriteSheet(const std::string& path, const Unifont& unifont, const SyllableC
 
   for (int s = 0; s < SyllableCount; ++s) {
     const hantext::Glyph want = SyllableTarget(unifont, s);
-    canvas.Draw16(16 * (s % kColumns), y + 16 * (s / kColumns), Composed(SyllableJohab(s)), &want);
+    DrawSyllable(canvas, 16 * (s % kColumns), y + 16 * (s / kColumns), s, want, 1);
   }
   canvas.Save(path);
 }

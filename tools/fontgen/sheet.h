@@ -11,7 +11,9 @@
 namespace fontgen {
 
 // Syllable pixels that Unifont has and the composition lacks are red, those
-// it adds are blue; Unifont's compatibility jamo are shown under the lone
+// it adds are blue; a syllable that loses a stroke has a pink background,
+// one that doubles a stroke a yellow one, one that adds a stroke a pale
+// blue one (strokes.h). Unifont's compatibility jamo are shown under the lone
 // jamo. The FrequentCount most frequent syllables by `counts` come first,
 // each composed and, to its right, as Unifont draws it, three times the
 // size. Throws std::runtime_error when the file cannot be written.
