@@ -62,11 +62,11 @@ TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
   EXPECT_GE(r.weightedExact, 0.8924);
-  EXPECT_LE(r.weightedMean, 0.690);
+  EXPECT_LE(r.weightedMean, 0.681);
   EXPECT_GE(r.ksExact, 1914);
-  EXPECT_LE(r.ksWorst, 62);
+  EXPECT_LE(r.ksWorst, 55);
   EXPECT_LE(r.frequentOff.size(), 10u);
-  EXPECT_LE(r.meanDiff, 6.78);
+  EXPECT_LE(r.meanDiff, 6.30);
   EXPECT_GE(r.exact, 8019);
 }
 

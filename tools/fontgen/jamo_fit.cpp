@@ -274,6 +274,24 @@ class Fitter {
     }
   }
 
+  // Syllables drawn a pixel off, the most frequent first, take every snap
+  // move (SnapMoves) that lowers Cost, strokes included, until none does.
+  void SnapStrokes(double bonus) {
+    const std::vector<int> order = ByWeight();
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int s : order) {
+        if (mis_[s] == 0) continue;
+        for (const Move& move : SnapMoves(s)) {
+          if (Gain(move, bonus) > 1e-9) {
+            Make(move);
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+
   std::vector<int> ByWeight() const {
     std::vector<int> order(SyllableCount);
     std::iota(order.begin(), order.end(), 0);
@@ -609,6 +627,43 @@ class Fitter {
     return moves;
   }
 
+  // Moves that put the strokes of s on Unifont's lines where they are drawn
+  // one line off: for each composed stroke not on the line of a Unifont
+  // stroke, each glyph drawing part of it takes s's target on that line and
+  // the lines beside it, along the stroke and the Unifont strokes it stands
+  // for.
+  std::vector<Move> SnapMoves(int s) const {
+    const StrokeSet got = Strokes(Compose(s));
+    const StrokeSet& want = targetStrokes_[s];
+    std::vector<Move> moves;
+    for (const Stroke& c : got) {
+      Stroke along = c;
+      bool onLine = false;
+      for (const Stroke& u : want) {
+        if (u.vertical != c.vertical || std::abs(u.line - c.line) > 1) continue;
+        onLine |= u.line == c.line;
+        along.first = std::min(along.first, u.first);
+        along.last = std::max(along.last, u.last);
+      }
+      if (onLine) continue;
+      Rows region{};
+      for (int line = c.line - 1; line <= c.line + 1; ++line) {
+        const Rows seg = Segment(along, line);
+        for (int r = 0; r < 16; ++r) region[r] |= seg[r];
+      }
+      for (int g : uses_[s]) {
+        if (g == kNoGlyph) continue;
+        Rows rows;
+        for (int r = 0; r < 16; ++r) {
+          rows[r] =
+              static_cast<std::uint16_t>((glyph_[g][r] & ~region[r]) | (target_[s][r] & region[r] & allowed_[g][r]));
+        }
+        if (rows != glyph_[g]) moves.push_back({{g, rows}});
+      }
+    }
+    return moves;
+  }
+
   // Every glyph of s drawing s's target where it alone may draw, and
   // switched off where s is blank.
   Move ExactMove(int s) const {
@@ -638,12 +693,17 @@ class Fitter {
   }
 
   // How much the move lowers Cost, stroke errors included.
-  double Gain(Move move, double bonus) {
+  double Gain(const Move& move, double bonus) {
     const std::vector<int> touched = UsersOf(move);
     const double before = CountedCost(touched, bonus);
-    for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+    Move undo;
+    for (const auto& [g, rows] : move) {
+      undo.emplace_back(g, glyph_[g]);
+      glyph_[g] = rows;
+    }
     const double after = Cost(touched, bonus, kStrokePenalty);
-    for (auto& [g, rows] : move) std::swap(glyph_[g], rows);
+    // A move changes each glyph once, so the order of undoing is free.
+    for (const auto& [g, rows] : undo) glyph_[g] = rows;
     return before - after;
   }
 
@@ -805,6 +865,7 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, c
   report("whole syllables");
   fitter.KeepStrokes(bonus);
   report("strokes kept");
+  fitter.SnapStrokes(bonus);
   fitter.MakeSyllablesExact(bonus, kStrokePenalty);
   fitter.MaximiseExact(bonus);
   fitter.Canonicalise();
