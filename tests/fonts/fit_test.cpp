@@ -62,27 +62,26 @@ TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
   EXPECT_GE(r.weightedExact, 0.8924);
-  EXPECT_LE(r.weightedMean, 0.681);
+  EXPECT_LE(r.weightedMean, 0.683);
   EXPECT_GE(r.ksExact, 1914);
   EXPECT_LE(r.ksWorst, 55);
   EXPECT_LE(r.frequentOff.size(), 10u);
-  EXPECT_LE(r.meanDiff, 6.30);
+  EXPECT_LE(r.meanDiff, 6.25);
   EXPECT_GE(r.exact, 8019);
 }
 
 // The strokes of all 11,172 syllables: no more syllables lose, add or
 // double a stroke than when the font was made. The fit reached no doubled
-// stroke anywhere; the syllables that still lose or add one are listed in
-// the README's Fonts section (38 of them cannot keep theirs under the
-// selection rules).
+// stroke anywhere; of the syllables that still lose one, 38 (11 of them in
+// KS X 1001) cannot keep theirs under the selection rules (README, Fonts).
 TEST_F(CommittedFont, StrokesReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
-  EXPECT_LE(r.strokeFigures.lost, 81);
-  EXPECT_LE(r.strokeFigures.added, 44);
+  EXPECT_LE(r.strokeFigures.lost, 57);
+  EXPECT_LE(r.strokeFigures.added, 45);
   EXPECT_EQ(r.strokeFigures.doubled, 0);
-  EXPECT_LE(r.ksStrokeFigures.lost, 16);
-  EXPECT_LE(r.ksStrokeFigures.added, 4);
+  EXPECT_LE(r.ksStrokeFigures.lost, 11);
+  EXPECT_LE(r.ksStrokeFigures.added, 5);
   EXPECT_EQ(r.ksStrokeFigures.doubled, 0);
 }
 

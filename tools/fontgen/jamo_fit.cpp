@@ -255,23 +255,41 @@ class Fitter {
     for (int g = 0; g < kGlyphCount; ++g) {
       for (int r = 0; r < 16; ++r) {
         if (glyph_[g][r] == before[g][r]) continue;
-        const std::vector<Rows> saved = glyph_;
-        const std::vector<int> savedMis = mis_, savedStrokes = strokes_;
-        Move undo{{g, glyph_[g]}};
-        glyph_[g][r] = before[g][r];
-        Recount(users_[g]);
-        MendAll(order, savedStrokes, g, bonus);
-        for (int h = 0; h < kGlyphCount; ++h) {
-          if (h != g && glyph_[h] != saved[h]) undo.push_back({h, saved[h]});
-        }
-        // The undo is the way back: keep the change when going back would
-        // cost more.
-        if (Gain(undo, bonus) < -1e-9) continue;
-        glyph_ = saved;
-        mis_ = savedMis;
-        strokes_ = savedStrokes;
+        Rows rows = glyph_[g];
+        rows[r] = before[g][r];
+        TryWithMending(g, rows, order, bonus);
       }
     }
+    // A lost stroke may be kept only by changes to glyphs of other
+    // syllables (a consonant's stem drawn a row longer, and the bars of the
+    // vowels it would then join cut there), which no single move finds: each
+    // stroke a KS X 1001 syllable loses is drawn in, whatever that costs at
+    // first, with what it breaks mended through the other glyphs. (Over all
+    // syllables this takes minutes.)
+    for (int s : KsSyllables()) {
+      for (const Move& move : DrawLostMoves(s)) {
+        if (strokes_[s] == 0) break;
+        TryWithMending(move[0].first, move[0].second, order, bonus);
+      }
+    }
+  }
+
+  // Gives glyph g the rows, mends through the other glyphs the strokes that
+  // breaks, and keeps all that when going back would cost more.
+  void TryWithMending(int g, const Rows& rows, const std::vector<int>& order, double bonus) {
+    const std::vector<Rows> saved = glyph_;
+    const std::vector<int> savedMis = mis_, savedStrokes = strokes_;
+    Move undo{{g, glyph_[g]}};
+    glyph_[g] = rows;
+    Recount(users_[g]);
+    MendAll(order, savedStrokes, g, bonus);
+    for (int h = 0; h < kGlyphCount; ++h) {
+      if (h != g && glyph_[h] != saved[h]) undo.emplace_back(h, saved[h]);
+    }
+    if (Gain(undo, bonus) < -1e-9) return;
+    glyph_ = saved;
+    mis_ = savedMis;
+    strokes_ = savedStrokes;
   }
 
   // Syllables drawn a pixel off, the most frequent first, take every snap
@@ -578,6 +596,26 @@ class Fitter {
   // A change of some glyphs to new rows.
   using Move = std::vector<std::pair<int, Rows>>;
 
+  // Each stroke of Unifont's s that the composition loses, drawn into one of
+  // s's glyphs on its own line or one beside it.
+  std::vector<Move> DrawLostMoves(int s) const {
+    const StrokeSet got = Strokes(Compose(s));
+    std::vector<Move> moves;
+    for (int g : uses_[s]) {
+      if (g == kNoGlyph) continue;
+      for (const Stroke& u : targetStrokes_[s]) {
+        if (MatchedBy(u, got)) continue;
+        for (int line = u.line - 1; line <= u.line + 1; ++line) {
+          const Rows seg = Segment(u, line);
+          Rows rows;
+          for (int r = 0; r < 16; ++r) rows[r] = static_cast<std::uint16_t>(glyph_[g][r] | (seg[r] & allowed_[g][r]));
+          if (rows != glyph_[g]) moves.push_back({{g, rows}});
+        }
+      }
+    }
+    return moves;
+  }
+
   // The moves that may mend the strokes of syllable s: each lost stroke
   // drawn into one of its glyphs on its own line or one beside it; the part
   // a glyph draws of an added or doubled stroke erased, or moved a line; a
@@ -586,22 +624,13 @@ class Fitter {
   std::vector<Move> StrokeMoves(int s) const {
     const StrokeSet got = Strokes(Compose(s));
     const StrokeSet& want = targetStrokes_[s];
-    std::vector<Move> moves;
+    std::vector<Move> moves = DrawLostMoves(s);
     const auto add = [&](int g, const Rows& rows) {
       if (rows != glyph_[g]) moves.push_back({{g, rows}});
     };
     for (int g : uses_[s]) {
       if (g == kNoGlyph) continue;
       const Rows& now = glyph_[g];
-      for (const Stroke& u : want) {
-        if (MatchedBy(u, got)) continue;
-        for (int line = u.line - 1; line <= u.line + 1; ++line) {
-          const Rows seg = Segment(u, line);
-          Rows rows;
-          for (int r = 0; r < 16; ++r) rows[r] = static_cast<std::uint16_t>(now[r] | (seg[r] & allowed_[g][r]));
-          add(g, rows);
-        }
-      }
       for (const Stroke& c : got) {
         if (MatchedBy(c, want) && !Doubles(c, got, want)) continue;
         const Rows seg = Segment(c, c.line);
