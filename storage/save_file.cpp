@@ -8,21 +8,24 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <optional>
-#include <random>
+#include <ctime>
+#include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
-#include "core/runtime.h"
 #include "storage/backups.h"
 #include "storage/digest.h"
-#include "storage/faults.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
+#include "storage/io.h"
 #include "storage/located.h"
+#include "storage/recovery.h"
 
 #ifdef __EMSCRIPTEN__
 // Emscripten's C library declares copy_file_range but does not have it;
@@ -39,59 +42,50 @@ namespace {
 using faults::Kind;
 
 constexpr std::size_t ChunkSize = 1 << 20;
+// A look at a file waits at most this long for the clock to pass its last change.
+constexpr auto ClockWait = std::chrono::milliseconds(50);
 
 [[noreturn]] void FailFile(const std::string& shown, const std::string& doing, int error) {
   core::Fail(FailureCodeForErrno(error), shown + ": cannot " + doing + ": " + std::strerror(error));
 }
 
-// A save or restore that failed with the system error `code` and left the
-// file as it was; a full disk and a file-size limit are failure 61.
-[[noreturn]] void FailUnchanged(const std::string& shown, const std::string& what, int code) {
-  core::Fail(code == ENOSPC || code == EFBIG || code == EDQUOT ? core::DiskFull : FailureCodeForErrno(code),
-             shown + ": " + what + ", the file is as it was: " + std::strerror(code));
-}
-
-// A system call of `kind` that may be made to fail by a test: returns -1
-// with errno set to the injected error, or what the call returns.
-template <typename Call>
-auto Checked(Kind kind, Call call) -> decltype(call()) {
-  if (const int error = faults::Inject(kind)) {
-    errno = error;
-    return -1;
-  }
-  return call();
-}
-
-void WriteAll(int fd, const char* bytes, std::size_t n, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t put = Checked(Kind::Write, [&] {
-      return ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    });
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) throw std::system_error(errno, std::generic_category());
-    if (put == 0) throw std::system_error(ENOSPC, std::generic_category());
-    done += static_cast<std::size_t>(put);
+SaveFailure::Why WhyOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return SaveFailure::Why::DiskFull;
+    case EFBIG:
+      return SaveFailure::Why::SizeLimit;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return SaveFailure::Why::ReadOnly;
+    case ENOENT:
+    case ESTALE:
+      return SaveFailure::Why::Gone;
+    default:
+      return SaveFailure::Why::Other;
   }
 }
 
-std::string ReadSome(int fd, std::int64_t offset, std::size_t n) {
-  std::string bytes(n, '\0');
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = Checked(Kind::Read, [&] {
-      return ::pread(fd, bytes.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    });
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw std::system_error(errno, std::generic_category());
-    if (got == 0) break;  // the end of the file: the rest stays zero
-    done += static_cast<std::size_t>(got);
-  }
-  return bytes;
+[[noreturn]] void FailSave(const std::string& shown, const std::string& what, int error) {
+  throw SaveFailure(WhyOf(error), FailureCodeForErrno(error), shown + ": " + what + ": " + std::strerror(error));
 }
 
-void Sync(int fd) {
-  if (Checked(Kind::Sync, [&] { return ::fsync(fd); }) != 0) throw std::system_error(errno, std::generic_category());
+// The failure of the step that gives the new file its name, told apart
+// from the others: for a backup, it says that NAME.bak cannot serve.
+struct NameRefused : std::system_error {
+  explicit NameRefused(int error) : std::system_error(error, std::generic_category()) {}
+};
+
+Asker& Answerer() {
+  static Asker ask;
+  return ask;
+}
+
+bool Ask(Question question, const std::string& detail) {
+  SayOnce("ask " + detail, detail);
+  return Answerer() && Answerer()(question, detail);
 }
 
 // The next stretch of data of a file of `size` bytes at or after offset
@@ -113,39 +107,86 @@ std::optional<std::pair<off_t, off_t>> DataStretch(int fd, std::int64_t from, st
   return std::pair{start, end};
 }
 
-FileVersion VersionOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category());
+// A digest of the file's data, each stretch with its offset; the holes of
+// a sparse file read as zeros and are skipped, not read.
+std::uint64_t DigestOf(int fd, std::int64_t size) {
+  Digest digest;
+  std::string chunk(ChunkSize, '\0');
+  for (std::int64_t data = 0; data < size;) {
+    const auto stretch = DataStretch(fd, data, size);
+    if (!stretch) break;
+    const std::int64_t at = stretch->first;
+    digest.Add(reinterpret_cast<const char*>(&at), sizeof at);
+    for (std::int64_t offset = stretch->first; offset < stretch->second;) {
+      const auto want = static_cast<std::size_t>(std::min<std::int64_t>(stretch->second - offset, ChunkSize));
+      const ssize_t got =
+          Checked(Kind::Read, [&] { return ::pread(fd, chunk.data(), want, static_cast<off_t>(offset)); });
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ThrowErrno();
+      if (got == 0) break;
+      digest.Add(chunk.data(), static_cast<std::size_t>(got));
+      offset += got;
+    }
+    data = stretch->second;
+  }
+  // Never 0, which says that no digest was taken.
+  return digest.Value() | 1;
+}
+
+std::int64_t Nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// The clock the file system stamps changes with.
+std::int64_t FileClockNow() {
+  timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  return Nanoseconds(now);
+}
+
+FileVersion VersionFromStat(const struct stat& st) {
   FileVersion version;
   version.present = true;
   version.device = st.st_dev;
   version.inode = st.st_ino;
   version.size = st.st_size;
-  version.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  // The bytes of the file's data, each stretch with its offset; the holes
-  // of a sparse file read as zeros and are skipped, not read.
-  Digest digest;
-  std::string chunk(ChunkSize, '\0');
-  for (std::int64_t data = 0; data < st.st_size;) {
-    const auto stretch = DataStretch(fd, data, st.st_size);
-    if (!stretch) break;
-    const off_t start = stretch->first, end = stretch->second;
-    const std::int64_t at = start;
-    digest.Add(reinterpret_cast<const char*>(&at), sizeof at);
-    for (off_t offset = start; offset < end;) {
-      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, ChunkSize));
-      const ssize_t got =
-          Checked(Kind::Read, [&] { return ::pread(fd, chunk.data(), want, static_cast<off_t>(offset)); });
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw std::system_error(errno, std::generic_category());
-      if (got == 0) break;
-      digest.Add(chunk.data(), static_cast<std::size_t>(got));
-      offset += got;
-    }
-    data = end;
-  }
-  version.digest = digest.Value();
+  version.modifiedNs = Nanoseconds(st.st_mtim);
+  version.changedNs = Nanoseconds(st.st_ctim);
   return version;
+}
+
+// The file as it is now, for later comparison (see FileVersion).
+FileVersion Look(int fd) {
+  struct stat st {};
+  StatOf(fd, st);
+  const std::int64_t changed = Nanoseconds(st.st_ctim);
+  const auto deadline = std::chrono::steady_clock::now() + ClockWait;
+  while (FileClockNow() <= changed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  StatOf(fd, st);
+  FileVersion version = VersionFromStat(st);
+  if (FileClockNow() <= Nanoseconds(st.st_ctim)) version.digest = DigestOf(fd, st.st_size);
+  return version;
+}
+
+// Whether the open file is still the version `seen`, without waiting.
+bool Unchanged(int fd, const FileVersion& seen) {
+  struct stat st {};
+  StatOf(fd, st);
+  FileVersion now = VersionFromStat(st);
+  if (seen.digest != 0) now.digest = DigestOf(fd, st.st_size);
+  return now == seen;
+}
+
+// Whether `leaf` in `dir` still names the open file `fd`, and that file is
+// still the version `seen`.
+bool StillTheFile(int dir, const std::string& leaf, int fd, const FileVersion& seen) {
+  struct stat named {};
+  if (::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return named.st_dev == seen.device && named.st_ino == seen.inode && Unchanged(fd, seen);
 }
 
 // Copies `size` bytes of `from` into the empty file `to`, leaving the holes
@@ -168,18 +209,26 @@ void CopyContent(int from, int to, std::int64_t size) {
         continue;
       }
       if (copied < 0 && errno == EINTR) continue;
-      if (copied < 0) throw std::system_error(errno, std::generic_category());
-      if (copied == 0) throw std::system_error(EIO, std::generic_category());  // the file shrank meanwhile
+      if (copied < 0) ThrowErrno();
+      if (copied == 0) ThrowErrno(EIO);  // the file shrank meanwhile
     }
     data = end;
   }
-  if (Checked(Kind::Write, [&] { return ::ftruncate(to, static_cast<off_t>(size)); }) != 0) {
-    throw std::system_error(errno, std::generic_category());
-  }
+  if (Checked(Kind::Write, [&] { return ::ftruncate(to, static_cast<off_t>(size)); }) != 0) ThrowErrno();
 }
 
-void ApplyPatches(int fd, const std::vector<storage::Patch>& patches) {
-  for (const storage::Patch& patch : patches) WriteAll(fd, patch.bytes.data(), patch.bytes.size(), patch.offset);
+void ApplyPatches(int fd, const std::vector<Patch>& patches) {
+  for (const Patch& patch : patches) WriteAll(fd, patch.bytes.data(), patch.bytes.size(), patch.offset);
+}
+
+// Whether writing the patches would change a byte of the file: not when
+// each puts back the bytes already there (zeros past the end count as
+// there, so a save with no edits does not make the file longer).
+bool ChangesAnything(int fd, const std::vector<Patch>& patches) {
+  for (const Patch& patch : patches) {
+    if (ReadSome(fd, patch.offset, patch.bytes.size()) != patch.bytes) return true;
+  }
+  return false;
 }
 
 // Gives the new file the original's owner and group where the process may,
@@ -191,9 +240,7 @@ void KeepAttributes(int from, int to, const struct stat& original) {
       ::fchown(to, static_cast<uid_t>(-1), original.st_gid) != 0) {
     // Neither may be given away: the new file stays the process's own.
   }
-  if (Checked(Kind::Metadata, [&] { return ::fchmod(to, original.st_mode & 07777); }) != 0) {
-    throw std::system_error(errno, std::generic_category());
-  }
+  if (Checked(Kind::Metadata, [&] { return ::fchmod(to, original.st_mode & 07777); }) != 0) ThrowErrno();
 #ifdef __linux__
   const ssize_t length = ::flistxattr(from, nullptr, 0);
   if (length <= 0) return;
@@ -214,53 +261,35 @@ void KeepAttributes(int from, int to, const struct stat& original) {
 #endif
 }
 
-// A new file beside `leaf` in `dir`, with a name no other file has; -1 with
-// errno when the folder takes no new file.
-int CreateTemporary(int dir, const std::string& leaf, std::string& name) {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    name = "." + leaf + "." + suffix + ".tmp";
-    const int fd = Checked(Kind::Open, [&] {
-      return ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-void SyncFolder(int dir) {
-  // The folder may be held for lookups only; syncing needs it open for reading.
-  UniqueFd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  Sync(readable.valid() ? readable.get() : dir);
-}
+enum class Replaced { Done, Changed, NoNewFile };
 
 // Builds `target` in `dir` as a copy of `from` with the patches in, flushed,
-// and renames it over `target`. Returns the new file's version, or false in
-// `created` (nothing changed) when the folder takes no new file.
-bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const struct stat& original,
-                            const std::vector<storage::Patch>& patches, FileVersion* version) {
-  std::string temporary;
-  UniqueFd to(CreateTemporary(dir, target, temporary));
-  if (!to.valid()) {
-    if (RefusesNewFiles(errno)) return false;
-    throw std::system_error(errno, std::generic_category());
+// and renames it over `target`, which must still name `from` as the version
+// `seen` right before (unless `seen` is null). The new file is locked from
+// its start, so that no other save takes it before this one is done.
+Replaced ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const struct stat& original,
+                                const std::vector<Patch>& patches, const FileVersion* seen, FileVersion* version) {
+  Temporary temporary = CreateTemporary(dir);
+  if (!temporary.fd.valid()) {
+    if (RefusesNewFiles(errno)) return Replaced::NoNewFile;
+    ThrowErrno();
   }
+  const int to = temporary.fd.get();
   try {
-    CopyContent(from, to.get(), original.st_size);
-    ApplyPatches(to.get(), patches);
-    KeepAttributes(from, to.get(), original);
-    Sync(to.get());
-    if (version != nullptr) *version = VersionOf(to.get());
-    if (Checked(Kind::Rename, [&] { return ::renameat(dir, temporary.c_str(), dir, target.c_str()); }) != 0) {
-      throw std::system_error(errno, std::generic_category());
+    CopyContent(from, to, original.st_size);
+    ApplyPatches(to, patches);
+    KeepAttributes(from, to, original);
+    Sync(to);
+    NameTemporary(dir, temporary);
+    if (seen != nullptr && !StillTheFile(dir, target, from, *seen)) {
+      ::unlinkat(dir, temporary.name.c_str(), 0);
+      return Replaced::Changed;
+    }
+    if (Checked(Kind::Rename, [&] { return ::renameat(dir, temporary.name.c_str(), dir, target.c_str()); }) != 0) {
+      throw NameRefused(errno);
     }
   } catch (...) {
-    ::unlinkat(dir, temporary.c_str(), 0);
+    if (!temporary.name.empty()) ::unlinkat(dir, temporary.name.c_str(), 0);
     throw;
   }
   // The new file is in place and on disk; only its name may not be yet. The
@@ -270,19 +299,53 @@ bool ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const 
   } catch (const std::system_error& error) {
     SayOnce("sync folder", "the folder of " + target + " could not be flushed to disk: " + error.code().message());
   }
-  return true;
+  if (version != nullptr) *version = Look(to);
+  return Replaced::Done;
 }
 
-// Patches the file in place. The bytes under every patch and the old size
-// are kept in memory first, so that a failed write can be undone.
-FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<storage::Patch>& patches,
-                         const std::string& shown) {
-  std::vector<storage::Patch> undo;
+// Puts the patched ranges back as they were after a failed write.
+void Undo(int fd, const std::vector<Patch>& undo, std::int64_t size) {
+  // Last patch first, so that where patches overlap the oldest bytes win.
+  for (std::size_t k = undo.size(); k-- > 0;) WriteAll(fd, undo[k].bytes.data(), undo[k].bytes.size(), undo[k].offset);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) ThrowErrno();
+  Sync(fd);
+}
+
+struct Target {
+  Located where;
+  UniqueFd fd;    // open for reading and writing
+  UniqueFd lock;  // the open file whose lock this save holds, unless a SaveLock of this process holds it
+};
+
+// Patches the file in place: the bytes under every patch and the old size
+// go into the undo journal first (after a question where none can be
+// kept), and a failed write puts them back.
+// Nothing when the file is no longer the version `seen` once the journal
+// is kept, right before the first byte is written.
+std::optional<FileVersion> PatchInPlace(const Target& file, const struct stat& original,
+                                        const std::vector<Patch>& patches, const FileVersion& seen) {
+  const int fd = file.fd.get();
+  const int dir = file.where.dir.get();
+  const std::string& shown = file.where.shown;
+  std::vector<Patch> undo;
   undo.reserve(patches.size());
   std::int64_t end = original.st_size;
-  for (const storage::Patch& patch : patches) {
-    undo.push_back({patch.offset, ReadSome(fd, patch.offset, patch.bytes.size())});
+  for (const Patch& patch : patches) {
+    // Only the bytes inside the file: cutting it back to its old size undoes the rest.
+    const std::int64_t inside =
+        std::clamp<std::int64_t>(original.st_size - patch.offset, 0, static_cast<std::int64_t>(patch.bytes.size()));
+    if (inside > 0) undo.push_back({patch.offset, ReadSome(fd, patch.offset, static_cast<std::size_t>(inside))});
     end = std::max<std::int64_t>(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
+  }
+  const bool journal = WriteJournal(dir, file.where.leaf, original, undo);
+  if (!journal && !Ask(Question::WithoutJournal,
+                       shown + ": its folder takes no new file, so no undo journal can be kept beside it: a crash "
+                               "while it is written in place would leave it part old, part new")) {
+    throw SaveFailure(SaveFailure::Why::Declined, core::PermissionDenied, shown + ": not saved (no undo journal)");
+  }
+  if (!Unchanged(fd, seen)) {
+    if (journal) RemoveJournal(dir, file.where.leaf);
+    return std::nullopt;
   }
   try {
     // Room for the growth first, so that a full disk shows before any byte changes.
@@ -290,32 +353,55 @@ FileVersion PatchInPlace(int fd, const struct stat& original, const std::vector<
       const int error = Checked(Kind::Write, [&] {
         return ::posix_fallocate(fd, static_cast<off_t>(original.st_size), static_cast<off_t>(end - original.st_size));
       });
-      if (error != 0 && error != EOPNOTSUPP && error != EINVAL) throw std::system_error(error, std::generic_category());
+      if (error != 0 && error != EOPNOTSUPP && error != EINVAL) ThrowErrno(error);
     }
     ApplyPatches(fd, patches);
     Sync(fd);
-    return VersionOf(fd);
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
     try {
-      // Last patch first, so that where patches overlap the oldest bytes win.
-      for (std::size_t k = undo.size(); k-- > 0;)
-        WriteAll(fd, undo[k].bytes.data(), undo[k].bytes.size(), undo[k].offset);
-      if (::ftruncate(fd, original.st_size) != 0) throw std::system_error(errno, std::generic_category());
-      ::fsync(fd);
+      Undo(fd, undo, original.st_size);
     } catch (const std::system_error& again) {
-      SayOnce("undo " + shown, shown + ": the failed save could not be undone (" + again.code().message() +
-                                   "); the backup NAME.bak holds the file as it was");
+      throw SaveFailure(SaveFailure::Why::Torn, FailureCodeForErrno(error.code().value()),
+                        shown + ": a write failed (" + error.code().message() +
+                            ") and so did putting the old bytes back (" + again.code().message() + "): " +
+                            (journal ? "the file is part old, part new until the next start of zarnedit or zarn, "
+                                       "which puts the old bytes back from the journal beside it"
+                                     : "the file is part old, part new and there is no journal to undo it"));
     }
+    if (journal) RemoveJournal(dir, file.where.leaf);
     throw;
   }
+  if (journal) {
+    try {
+      RemoveJournal(dir, file.where.leaf);
+    } catch (const std::system_error& error) {
+      SayOnce("journal " + shown, shown + ": saved, but its undo journal could not be removed (" +
+                                      error.code().message() + "); the next start puts the old bytes back");
+    }
+  }
+  return Look(fd);
 }
 
 // The backups the policy keeps of the file as it is (storage/backups.h).
-// Returns false when the folder takes no new file.
+// Returns false when the folder takes no new file. A backup name that cannot
+// take the copy (a folder of that name, an immutable file, a name too long)
+// is named, and the save goes on without it only when the user says so.
 bool MakeBackups(const Located& where, int fd, const struct stat& original) {
-  return KeepBackups(where, [&](const std::string& leaf) {
-    return ReplaceWithPatchedCopy(where.dir.get(), leaf, fd, original, {}, nullptr);
-  });
+  std::string leaf;
+  try {
+    return KeepBackups(where, [&](const std::string& name) {
+      leaf = name;
+      return ReplaceWithPatchedCopy(where.dir.get(), name, fd, original, {}, nullptr, nullptr) != Replaced::NoNewFile;
+    });
+  } catch (const NameRefused& error) {
+    const std::string shown = where.shown.substr(0, where.shown.size() - where.leaf.size()) + leaf;
+    if (!Ask(Question::WithoutBackup, shown + ": cannot keep the backup there: " + error.code().message() +
+                                          "; save " + where.shown + " without a backup?")) {
+      throw SaveFailure(SaveFailure::Why::Declined, FailureCodeForErrno(error.code().value()),
+                        shown + ": cannot keep the backup there: " + error.code().message() + "; not saved");
+    }
+    return true;
+  }
 }
 
 void IgnoreFileSizeSignal() {
@@ -328,7 +414,108 @@ void IgnoreFileSizeSignal() {
   (void)done;
 }
 
+// The locks SaveLock objects of this process hold, by the file's key.
+std::map<std::string, UniqueFd>& HeldLocks() {
+  static std::map<std::string, UniqueFd> held;
+  return held;
+}
+
+// Looks the save name up: failure 53 when it finds no file.
+Located LocateSave(const std::string& name, const char* doing) {
+  Located where;
+  const Lookup found = Locate(name, where);
+  if (found.found != Found::Yes) {
+    throw SaveFailure(SaveFailure::Why::Gone, core::FileNotFound, name + ": cannot " + doing + ": " + found.reason);
+  }
+  return where;
+}
+
+// Opens and locks the file `name` finds, waiting for another save of it to
+// end; the name must still find the locked file once it is had.
+Target LockTarget(const std::string& name, const char* doing) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
+  for (;;) {
+    Target file{LocateSave(name, doing), {}, {}};
+    file.fd = UniqueFd(OpenLocated(file.where, O_RDWR));
+    if (!file.fd.valid() && RefusesNewFiles(errno)) file.fd = UniqueFd(OpenLocated(file.where, O_RDONLY));
+    if (!file.fd.valid()) FailSave(file.where.shown, std::string("cannot ") + doing, errno);
+    const auto held = HeldLocks().find(file.where.key);
+    struct stat st {};
+    StatOf(file.fd.get(), st);
+    if (held != HeldLocks().end()) {
+      struct stat lockedSt {};
+      StatOf(held->second.get(), lockedSt);
+      if (lockedSt.st_ino == st.st_ino && lockedSt.st_dev == st.st_dev) return file;
+    }
+    if (TryLock(file.fd.get())) {
+      struct stat named {};
+      const bool same = ::fstatat(file.where.dir.get(), file.where.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        named.st_ino == st.st_ino && named.st_dev == st.st_dev;
+      if (same) return file;
+      continue;  // another save replaced the file while this one waited
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw SaveFailure(SaveFailure::Why::Locked, core::PathAccessError,
+                        file.where.shown + ": another program is saving it and has kept it locked for " +
+                            std::to_string(LockWaitMs / 1000) + " s; not saved");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch>& patches,
+                                const FileVersion* expected) {
+  IgnoreFileSizeSignal();
+  const Target file = LockTarget(name, "save");
+  const Located& where = file.where;
+  const std::string& shown = where.shown;
+  const int fd = file.fd.get();
+  try {
+    const std::string note = ReplayJournal(where.dir.get(), where.leaf, fd, shown);
+    if (!note.empty()) SayOnce(note, note);
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+      throw SaveFailure(SaveFailure::Why::ReadOnly, core::PermissionDenied,
+                        shown + ": cannot write (the file is read-only): " + std::strerror(EACCES));
+    }
+    struct stat original {};
+    StatOf(fd, original);
+    const FileVersion seen = Look(fd);
+    if (expected != nullptr && seen != *expected) return std::nullopt;
+    if (!ChangesAnything(fd, patches)) return seen;
+
+    bool folderTakesFiles = MakeBackups(where, fd, original);
+    if (original.st_nlink == 1 && !where.viaSymlink && folderTakesFiles) {
+      FileVersion version;
+      const Replaced done = ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd, original, patches, &seen, &version);
+      if (done == Replaced::Done) return version;
+      if (done == Replaced::Changed) return std::nullopt;
+      folderTakesFiles = false;
+    }
+    if (!folderTakesFiles) {
+      // The user asked for the save: in a folder that takes no new file (a
+      // read-only folder) it is written in place, without a backup.
+      SayOnce("in place " + shown, shown + ": its folder takes no new file, so the file is written in place" +
+                                       (BackupsOn() ? " and no backup " + where.leaf + ".bak is made" : ""));
+    }
+    return PatchInPlace(file, original, patches, seen);
+  } catch (const NameRefused& error) {
+    FailSave(shown, "not saved, the file is as it was", error.code().value());
+  } catch (const std::system_error& error) {
+    FailSave(shown, "not saved, the file is as it was", error.code().value());
+  }
+}
+
 }  // namespace
+
+void SetAsker(Asker ask) { Answerer() = std::move(ask); }
+
+SaveLock::SaveLock(const std::string& name) {
+  Target file = LockTarget(name, "open");
+  HeldLocks()[file.where.key] = std::move(file.fd);
+  key_ = file.where.key;
+}
+
+SaveLock::~SaveLock() { HeldLocks().erase(key_); }
 
 SaveFile::SaveFile(const std::string& name) {
   Located where;
@@ -353,7 +540,7 @@ std::string SaveFile::ReadAt(std::int64_t offset, std::size_t n) {
 
 FileVersion SaveFile::Version() {
   try {
-    return VersionOf(fd_.get());
+    return Look(fd_.get());
   } catch (const std::system_error& error) {
     FailFile(shown_, "read", error.code().value());
   }
@@ -365,53 +552,28 @@ FileVersion CurrentVersion(const std::string& name) {
   UniqueFd fd(OpenLocated(where, O_RDONLY));
   if (!fd.valid()) return {};
   try {
-    return VersionOf(fd.get());
+    return Look(fd.get());
   } catch (const std::system_error& error) {
     FailFile(where.shown, "read", error.code().value());
   }
 }
 
-FileVersion SavePatches(const std::string& name, const std::vector<storage::Patch>& patches) {
-  IgnoreFileSizeSignal();
-  Located where;
-  const Lookup found = Locate(name, where);
-  if (found.found != Found::Yes) core::Fail(core::FileNotFound, name + ": cannot save: " + found.reason);
-  const std::string& shown = where.shown;
-  UniqueFd fd(OpenLocated(where, O_RDWR));
-  if (!fd.valid()) {
-    const int error = errno;
-    if (RefusesNewFiles(error)) {
-      core::Fail(core::PermissionDenied, shown + ": cannot write (the file is read-only): " + std::strerror(error));
+FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches) {
+  // Over whatever the file is when the save starts; a change by a program
+  // that takes no lock while the new version is built starts it again.
+  for (int attempt = 1;; ++attempt) {
+    if (const auto saved = Save(name, patches, nullptr)) return *saved;
+    if (attempt == 3) {
+      throw SaveFailure(SaveFailure::Why::Other, core::PathAccessError,
+                        name + ": another program kept changing the file while it was saved; not saved");
     }
-    FailFile(shown, "open for writing", error);
-  }
-  struct stat original {};
-  if (::fstat(fd.get(), &original) != 0) FailFile(shown, "look at", errno);
-
-  try {
-    const bool folderTakesFiles = MakeBackups(where, fd.get(), original);
-    FileVersion version;
-    const bool replaceable = original.st_nlink == 1 && !where.viaSymlink;
-    if (replaceable && folderTakesFiles &&
-        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd.get(), original, patches, &version)) {
-      return version;
-    }
-    if (replaceable || !folderTakesFiles) {
-      // The user asked for the save: in a folder that takes no new file (a
-      // read-only folder) it is written in place, without a backup.
-      SayOnce("in place " + shown, shown + ": its folder takes no new file, so the file is written in place" +
-                                       (BackupsOn() ? " and no backup " + where.leaf + ".bak is made" : ""));
-    }
-    return PatchInPlace(fd.get(), original, patches, shown);
-  } catch (const std::system_error& error) {
-    FailUnchanged(shown, "not saved", error.code().value());
   }
 }
 
 FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {
-  Located where;
-  const Lookup found = Locate(name, where);
-  if (found.found != Found::Yes) core::Fail(core::FileNotFound, name + ": cannot restore: " + found.reason);
+  IgnoreFileSizeSignal();
+  const Target file = LockTarget(name, "restore");
+  const Located& where = file.where;
   const std::string& shown = where.shown;
   UniqueFd backup(::openat(where.dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat kept {};
@@ -421,18 +583,24 @@ FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {
   if (where.st.st_nlink != 1 || where.viaSymlink) {
     core::Fail(core::PermissionDenied, shown + ": not restored: it has other links or is a symlink");
   }
-  UniqueFd fd(OpenLocated(where, O_RDONLY));
-  if (!fd.valid()) FailFile(shown, "open", errno);
   try {
     FileVersion version;
-    if (MakeBackups(where, fd.get(), where.st) &&
-        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, backup.get(), kept, {}, &version)) {
-      return version;
+    if (MakeBackups(where, file.fd.get(), where.st)) {
+      const Replaced done =
+          ReplaceWithPatchedCopy(where.dir.get(), where.leaf, backup.get(), kept, {}, nullptr, &version);
+      if (done == Replaced::Done) return version;
     }
     core::Fail(core::PermissionDenied, shown + ": not restored: its folder takes no new file");
+  } catch (const NameRefused& error) {
+    FailSave(shown, "not restored, the file is as it was", error.code().value());
   } catch (const std::system_error& error) {
-    FailUnchanged(shown, "not restored", error.code().value());
+    FailSave(shown, "not restored, the file is as it was", error.code().value());
   }
+}
+
+std::optional<FileVersion> SavePatchesIfUnchanged(const std::string& name, const std::vector<Patch>& patches,
+                                                  const FileVersion& expected) {
+  return Save(name, patches, &expected);
 }
 
 }  // namespace storage

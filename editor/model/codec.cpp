@@ -162,9 +162,13 @@ void ReadValues(int slot) {
 bool WriteValues(int slot, bool overwriteChanged) {
   const std::string name = SaveName(slot);
   for (int i = 1; i <= EntryCount; ++i) CheckEntry(name, i);
+  const bool known = !overwriteChanged && slot == ReadSlot;
   const storage::FileVersion now = storage::CurrentVersion(name);
-  if (!overwriteChanged && slot == ReadSlot && now != ReadVersion) return false;
-  if (!now.present) core::Fail(core::FileNotFound, name + ": cannot save: the file is gone");
+  if (known && now != ReadVersion) return false;
+  if (!now.present) {
+    throw storage::SaveFailure(storage::SaveFailure::Why::Gone, core::FileNotFound,
+                               name + ": cannot save: the file is gone");
+  }
   std::vector<storage::Patch> patches;
   std::vector<int> entries;
   for (int i = 1; i <= EntryCount; ++i) {
@@ -173,8 +177,13 @@ bool WriteValues(int slot, bool overwriteChanged) {
     if (patches.size() > before) entries.push_back(i);
   }
   CheckGrowth(name, patches, entries, now.size);
+  // The storage looks again under the file's lock, right before the new
+  // version takes its place: over the version the values came from, or
+  // over the one the user agreed to overwrite.
+  const auto saved = storage::SavePatchesIfUnchanged(name, patches, known ? ReadVersion : now);
+  if (!saved) return false;
   ReadSlot = slot;
-  ReadVersion = storage::SavePatches(name, patches);
+  ReadVersion = *saved;
   return true;
 }
 

@@ -28,8 +28,11 @@ void ReadValues(int slot);
 // by more than the growth limit (SaveGrowsTooMuch) leaves the file as it
 // was; the save itself is one transaction (storage::SavePatches).
 // When the file changed on disk since ReadValues read it (another file, size,
-// modification time or content) and `overwriteChanged` is false, nothing is
-// written and the result is false; otherwise the result is true.
+// modification or change time) and `overwriteChanged` is false, nothing is
+// written and the result is false; with `overwriteChanged`, the same when
+// it changes again while it is saved; otherwise the result is true.
+// storage::SaveFailure when the save fails: the file is as it was and the
+// values stay as they are, so the save may be tried again.
 bool WriteValues(int slot, bool overwriteChanged = false);
 
 }  // namespace editor

@@ -112,7 +112,8 @@ TEST_F(CodecTest, ReadsAndWritesEachWidthAndKind) {
       {"long at 32768", {1, 32768, 0}, "\x78\x56\x34\x12"s, 0x12345678, "", "\x78\x56\x34\x12"s},
       {"long for max -1", {1, -1, 0}, "\xFE\xFF\xFF\xFF"s, -2, "", "\xFE\xFF\xFF\xFF"s},
       {"long half past the end", {3, 100000, 0}, "\0\0\x01\x02"s, 0x0201, "", "\0\0\x01\x02\0\0"s},
-      {"number beyond the end", {9, 256, 0}, "\x05"s, 0, "", "\0\0\0\0\0\0\0\0\0\0"s},
+      // Zeros past the end are what the file reads there: no write, no growth.
+      {"number beyond the end", {9, 256, 0}, "\x05"s, 0, "", "\0"s},
       {"string inside", {2, 3, 1}, "xabcy"s, 0, "abc", "\0abc\0"s},
       {"string two bytes before the end", {3, 8, 1}, "xyAB"s, 0, "AB\0\0\0\0\0\0"s, "\0\0AB\0\0\0\0\0\0"s},
       {"string of length 0", {1, 0, 1}, "q"s, 0, "", "\0"s},
@@ -207,8 +208,12 @@ TEST_F(CodecTest, EmptyFileReadsZerosAndGrowsOnSaving) {
   EXPECT_EQ(NumberValue(1), 0);
   EXPECT_EQ(ValueText(2), std::string(4, '\0'));
   EXPECT_EQ(ValueItem(3).str(), "\0"s);
+  // With no edits nothing is written; with one, every entry is.
   WriteValues(1);
-  EXPECT_EQ(FileBytes(), std::string(6, '\0'));
+  EXPECT_EQ(FileBytes(), "");
+  ValueByte(1) = "x";
+  WriteValues(1);
+  EXPECT_EQ(FileBytes(), "x" + std::string(5, '\0'));
 }
 
 // The file is 2 GiB long but sparse: the save keeps its holes, so it takes

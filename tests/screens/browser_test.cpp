@@ -169,15 +169,15 @@ TEST_F(BrowserTest, OtherKeysDoNothing) {
   EXPECT_EQ(game_.Read("DATA1.SAV").size(), 17u);
 }
 
-// S writes every value at its place: a file shorter than its entries grows,
-// the bytes read stay, strings get their zero padding. Nothing is drawn.
+// S with no edits writes nothing, not even zeros past the end of a file
+// shorter than its entries; nothing is drawn.
 TEST_F(BrowserTest, SaveWritesTheFileAndDrawsNothing) {
   game_.Definition(DefinitionSource({"entry: first | 1 | 255 | 0", "entry: word | 2 | 1000 | 0",
                                      "entry: text | 5 | 4 | 1", "entry: ref | -3 | 0 | 2"}));
   game_.Write("DATA1.SAV", "\x07\x01");
   const RunResult run = RunReplay(game_, "Enter shot:before \"S\" shot:once \"s\" shot:twice Esc");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(game_.Read("DATA1.SAV"), std::string("\x07\x01\0\0\0\0\0\0", 8));
+  EXPECT_EQ(game_.Read("DATA1.SAV"), "\x07\x01");
   EXPECT_EQ(run.shots.at("once"), run.shots.at("before"));
   EXPECT_EQ(run.shots.at("twice"), run.shots.at("before"));
 }

@@ -187,9 +187,10 @@ TEST_F(Saving, FailureAtEveryStepLeavesTheOldFile) {
     }
   }
   // Many calls were made to fail, and only flushing the folder comes after
-  // the rename: once per save that renames, and once for each backup.
+  // the save is done: once per save that renames, once for each backup, and
+  // once per save in place, after its undo journal is removed.
   EXPECT_GT(injected, 40);
-  EXPECT_EQ(afterTheName, 2 + 1 + 1 + 0);
+  EXPECT_EQ(afterTheName, 2 + 1 + 1 + 0 + 2);
 }
 
 // The new version, and the backup, have the original's permissions (set-id
@@ -271,24 +272,43 @@ TEST_F(Saving, BackupIsTheFileBeforeTheFirstSaveOfTheRun) {
   EXPECT_FALSE(fs::exists(Path("OTHER.DAT.bak")));
 }
 
-// A folder that takes no new file (read-only): the save is written in
-// place, as the user asked, and standard error says there is no backup.
-TEST_F(Saving, ReadOnlyFolderIsWrittenInPlace) {
+// A folder that takes no new file (read-only) has no room for an undo
+// journal: the save asks first, and only after yes is the file written in
+// place, with standard error saying that there is no backup.
+TEST_F(Saving, ReadOnlyFolderIsWrittenInPlaceOnlyAfterYes) {
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(Path("").c_str(), 0, 0), 0);
   }
-  Write("SAVE.DAT", "abcd");
-  fs::permissions(Path("SAVE.DAT"), fs::perms(0666));
-  fs::permissions(dir_, fs::perms(0555));
-  fs::permissions(base_, fs::perms(0755));
-  std::string err;
-  const int status = InChild([] { SavePatches("SAVE.DAT", {{1, "XY"}, {4, "Z"}}); }, true, &err);
-  fs::permissions(dir_, fs::perms(0755));
-  EXPECT_EQ(status, 0) << err;
-  EXPECT_EQ(Read("SAVE.DAT"), "aXYdZ");
-  EXPECT_EQ(Listing(), std::set<std::string>{"SAVE.DAT"});
-  EXPECT_NE(err.find("written in place"), std::string::npos) << err;
-  EXPECT_NE(err.find("no backup"), std::string::npos) << err;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    fs::permissions(dir_, fs::perms(0755));
+    Write("SAVE.DAT", "abcd");
+    fs::permissions(Path("SAVE.DAT"), fs::perms(0666));
+    fs::permissions(dir_, fs::perms(0555));
+    fs::permissions(base_, fs::perms(0755));
+    std::string err;
+    int asked = 0;
+    const int status = InChild(
+        [&] {
+          SetAsker([&](Question question, const std::string&) {
+            if (question == Question::WithoutJournal) ++asked;
+            return yes;
+          });
+          SavePatches("SAVE.DAT", {{1, "XY"}, {4, "Z"}});
+          SetAsker(nullptr);
+          if (asked != 1) ::_exit(99);
+        },
+        true, &err);
+    fs::permissions(dir_, fs::perms(0755));
+    EXPECT_EQ(status, yes ? 0 : core::PermissionDenied) << err;
+    EXPECT_EQ(Read("SAVE.DAT"), yes ? "aXYdZ" : "abcd");
+    EXPECT_EQ(Listing(), std::set<std::string>{"SAVE.DAT"});
+    EXPECT_NE(err.find("no undo journal"), std::string::npos) << err;
+    if (yes) {
+      EXPECT_NE(err.find("written in place"), std::string::npos) << err;
+      EXPECT_NE(err.find("no backup"), std::string::npos) << err;
+    }
+  }
 }
 
 TEST_F(Saving, ReadOnlyFileIsNotReplaced) {

@@ -2,6 +2,7 @@
 #include "tools/zarn/game.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "core/characters.h"
 #include "core/runtime.h"
@@ -9,6 +10,7 @@
 #include "editor/model/globals.h"
 #include "storage/files.h"
 #include "storage/game_folder.h"
+#include "storage/save_file.h"
 #include "tools/definition_source/johab.h"
 #include "tools/zarn/command.h"
 
@@ -34,6 +36,10 @@ Game LoadGame(const std::string& game) {
   } catch (const core::RuntimeFailure& failure) {
     throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
   }
+  // What saves cut short left beside the save files is put back first.
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= editor::SaveSlots; ++slot) names.push_back(editor::SaveName(slot));
+  storage::RecoverInterruptedSaves(names);
   return g;
 }
 
@@ -54,13 +60,17 @@ GameAndSlot SplitGameAndSlot(const std::vector<std::string>& operands, bool pair
   return g;
 }
 
-void ReadSlot(int slot) {
+void CheckSlot(int slot) {
   const std::string& name = editor::SaveName(slot);
   if (name.empty()) throw std::runtime_error("slot " + std::to_string(slot) + " names no save file");
   const storage::Lookup found = storage::LookUp(name);
   if (found.found != storage::Found::Yes) {
     throw std::runtime_error("save file " + Readable(name) + " of slot " + std::to_string(slot) + ": " + found.reason);
   }
+}
+
+void ReadSlot(int slot) {
+  CheckSlot(slot);
   try {
     editor::ReadValues(slot);
   } catch (const core::RuntimeFailure& failure) {

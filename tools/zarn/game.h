@@ -19,9 +19,10 @@ struct Game {
 };
 
 // Chooses GAME (a folder, or a definition file in one; "" for the current
-// folder) as zarnedit [GAME] does and loads its definition. Throws
-// UsageError for a GAME that zarnedit refuses too, and std::runtime_error
-// naming the definition's fault.
+// folder) as zarnedit [GAME] does and loads its definition, then puts back
+// what saves cut short left beside its save files. Throws UsageError for a
+// GAME that zarnedit refuses too, and std::runtime_error naming the
+// definition's fault.
 Game LoadGame(const std::string& game);
 
 // The operands [GAME] SLOT [ENTRY=VALUE...]: the game ("" when not given),
@@ -34,6 +35,9 @@ struct GameAndSlot {
 };
 GameAndSlot SplitGameAndSlot(const std::vector<std::string>& operands, bool pairsFollow);
 
+// Throws std::runtime_error when the save file of `slot` is missing or
+// refused.
+void CheckSlot(int slot);
 // Loads the values of `slot` from its save file through the editor's codec;
 // throws std::runtime_error when the file is missing or refused.
 void ReadSlot(int slot);

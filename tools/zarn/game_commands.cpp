@@ -3,6 +3,7 @@
 // save files through the editor's own loader, codec and value rules.
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "editor/model/value_rules.h"
 #include "storage/backups.h"
 #include "storage/game_folder.h"
+#include "storage/save_file.h"
 #include "tools/definition_source/johab.h"
 #include "tools/zarn/check.h"
 #include "tools/zarn/command.h"
@@ -188,6 +190,27 @@ std::string LocalTime(std::int64_t ns) {
   return text;
 }
 
+// The failure of `action` as the commands report it: its message and code.
+template <typename Action>
+auto Reported(Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const core::RuntimeFailure& failure) {
+    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
+  }
+}
+
+// A question of the save, answered on standard input: y or Y says yes;
+// anything else, or nothing to read, says no.
+bool AskOnTerminal(storage::Question, const std::string&) {
+  std::fprintf(stderr, "zarn: go on? (y/N) ");
+  std::fflush(stderr);
+  char line[16] = {};
+  const bool yes = std::fgets(line, sizeof line, stdin) != nullptr && (line[0] == 'y' || line[0] == 'Y');
+  if (!yes) std::fprintf(stderr, "\n");
+  return yes;
+}
+
 }  // namespace
 
 int CheckCommand(const Subcommand& sub, int argc, char** argv) {
@@ -232,6 +255,12 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
   const GameAndSlot where = SplitGameAndSlot(operands, true);
   if (where.rest.empty()) throw UsageError("give at least one ENTRY=VALUE");
   LoadGame(where.game);
+  // The save file stays locked from the reading of its values to the end of
+  // the save, so that two writers, this and another zarn set or the editor,
+  // take turns and neither loses the other's change.
+  CheckSlot(where.slot);
+  const auto lock = Reported([&] { return std::make_unique<storage::SaveLock>(SaveName(where.slot)); });
+  storage::SetAsker(AskOnTerminal);
   ReadSlot(where.slot);
   std::vector<std::string> changes;
   for (const std::string& pair : where.rest) {
@@ -242,13 +271,8 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
     SetValue(entry, pair.substr(eq + 1));
     changes.push_back(Readable(Trimmed(EntryName(entry))) + ": " + before + " -> " + Shown(EntryJson(entry)));
   }
-  try {
-    if (!WriteValues(where.slot)) {
-      throw std::runtime_error(Readable(SaveName(where.slot)) +
-                               " changed on disk while zarn set ran; nothing was saved");
-    }
-  } catch (const core::RuntimeFailure& failure) {
-    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
+  if (!Reported([&] { return WriteValues(where.slot); })) {
+    throw std::runtime_error(Readable(SaveName(where.slot)) + " changed on disk while zarn set ran; nothing was saved");
   }
   for (const std::string& change : changes) std::printf("%s\n", change.c_str());
   std::printf("# saved %s%s\n", Readable(SaveName(where.slot)).c_str(),
