@@ -13,6 +13,7 @@
 #include "editor/main_screen.h"
 #include "editor/model/codec.h"
 #include "editor/model/globals.h"
+#include "editor/program.h"
 #include "editor/save_question.h"
 #include "editor/value_dialog.h"
 #include "editor/value_history.h"
@@ -240,9 +241,17 @@ void DrawBrowser(int slot) {
 }
 
 // Saves every value, through the changed-on-disk question when the file
-// changed since it was read; true when the values are in the file.
+// changed since it was read; true when the values are in the file. A save
+// that fails says why in a popup; the values stay as edited, and the title
+// keeps its mark of changes not saved.
 bool SaveValues(int slot) {
-  const bool saved = WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true));
+  bool saved = false;
+  try {
+    saved = WriteValues(slot) || (AskOverwriteChanged() && WriteValues(slot, true));
+  } catch (const storage::SaveFailure& failure) {
+    Report(failure.what());
+    if (failure.why() != storage::SaveFailure::Why::Declined) ShowSaveFailed(failure.why());
+  }
   if (saved) {
     RememberSavedValues();
     ForgetValueChanges();

@@ -20,10 +20,12 @@
 #include "editor/model/definition_text.h"
 #include "editor/model/globals.h"
 #include "editor/recent_games.h"
+#include "editor/save_question.h"
 #include "editor/window_title.h"
 #include "hantext/text.h"
 #include "hinput/line_editor.h"
 #include "storage/game_folder.h"
+#include "storage/save_file.h"
 
 namespace editor {
 namespace {
@@ -108,10 +110,26 @@ void LoadDefinition() {
   hinput::InitLineEditor();
 }
 
+namespace {
+
+// Puts back what saves cut short by a crash or a kill left beside the save
+// files, saying so on standard error.
+void RecoverSaves() {
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= SaveSlots; ++slot) names.push_back(SaveName(slot));
+  storage::RecoverInterruptedSaves(names);
+}
+
+}  // namespace
+
 void MainLoop() {
   if (!Options.chooseFrom.empty() && storage::DefinitionMissing()) OpenChosenFolder();
   LoadDefinition();
   if (Options.remember) RememberGame(storage::GameFolderPath());
+  RecoverSaves();
+  storage::SetAsker([](storage::Question question, const std::string&) {
+    return ReadSlot >= 1 && AskSaveQuestion(question, SaveName(ReadSlot));
+  });
   for (;;) {
     ShowWindowTitle(0);
     DrawMainScreen();
