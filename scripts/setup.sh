@@ -14,7 +14,8 @@ ZARN_RUN_PACKAGES=(
 )
 # ...and everything, with what the tests and benchmarks need besides
 # (scripts/test.sh): the libraries they link, the fuzzer's compiler, the
-# reference data, the X server, and the installation checkers.
+# reference data, the X server, the installation checkers, and strace, whose
+# fault injection kills saves at each of their system calls.
 ZARN_PACKAGES=(
   "${ZARN_RUN_PACKAGES[@]}"
   clang libclang-rt-dev clang-format clang-tidy
@@ -22,6 +23,7 @@ ZARN_PACKAGES=(
   unifont libhangul-dev libhangul-data hunspell-ko
   xvfb xdotool xauth x11-utils libx11-dev
   man-db mandoc desktop-file-utils shared-mime-info appstream lintian file
+  strace
 )
 
 # The page (scripts/web.sh): emscripten and what Debian 12's emcc needs

@@ -443,5 +443,81 @@ TEST_F(Saving, VersionsTellChanges) {
   EXPECT_FALSE(CurrentVersion("SAVE.DAT").present);
 }
 
+// What a save cut short leaves is put back at the next start, unless a save
+// that still runs holds it: a temporary file is removed, an undo journal
+// puts the old bytes back and is removed.
+TEST_F(Saving, NextStartRecoversWhatAKilledSaveLeft) {
+  const std::string temporary = ".zarn-0123456789abcdef.tmp";
+  struct Case {
+    const char* what;
+    bool held;  // a running save holds the file's lock
+  };
+  for (const Case c : {Case{"left by a killed save", false}, Case{"of a save still running", true}}) {
+    SCOPED_TRACE(c.what);
+    Write("SAVE.DAT", "old bytes");
+    Write(temporary, "a partial copy");
+    // The journal of an in-place save killed after its first write.
+    const int child = InChild([&] {
+      SetBackups(false);
+      fs::create_hard_link(Path("SAVE.DAT"), Path("LINK"));
+      faults::Arm(Kind::Write, 2, EIO);
+      SetAsker(nullptr);
+      try {
+        SavePatches("SAVE.DAT", {{0, "NEW"}, {4, "BYTES"}});
+      } catch (const SaveFailure&) {
+      }
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(Read("SAVE.DAT"), "old bytes");  // the failed write was undone at once
+    fs::remove(Path("LINK"));
+    // Now as a kill leaves it: the first patch written, the journal beside it.
+    Write("SAVE.DAT", "NEW bytes");
+    const int held = ::open(Path(c.held ? "SAVE.DAT" : temporary).c_str(), O_RDWR | O_CLOEXEC);
+    const int heldTemporary = ::open(Path(temporary).c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    if (c.held) {
+      ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+      ASSERT_EQ(::fcntl(heldTemporary, F_OFD_SETLK, &lock), 0);
+    }
+    ::close(c.held ? -1 : held);
+    const std::vector<std::string> notes = RecoverInterruptedSaves({"SAVE.DAT", "MISSING.DAT"});
+    ::close(heldTemporary);
+    if (c.held) ::close(held);
+    EXPECT_EQ(fs::exists(Path(temporary)), c.held);
+    EXPECT_EQ(notes.size(), c.held ? 0u : 1u);
+    for (const std::string& note : notes) EXPECT_NE(note.find(temporary), std::string::npos) << note;
+    fs::remove(Path(temporary));
+  }
+}
+
+// A save name as long as the folder takes: the temporary names are short,
+// so the name can be saved; its NAME.bak is too long and is named in the
+// question, and the save goes on only after yes.
+TEST_F(Saving, LongestNameIsSavedAndItsBackupAsked) {
+  const std::string name(252, 'L');
+  Write(name, "abc");
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    std::string detail;
+    SetAsker([&](Question question, const std::string& said) {
+      EXPECT_EQ(question, Question::WithoutBackup);
+      detail = said;
+      return yes;
+    });
+    std::string what;
+    const int code = FailureOf([&] { SavePatches(name, {{0, "X"}}); }, &what);
+    SetAsker(nullptr);
+    EXPECT_EQ(code, yes ? 0 : core::PathAccessError) << what;
+    EXPECT_EQ(Read(name), yes ? "Xbc" : "abc");
+    EXPECT_NE(detail.find(name + ".bak"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("too long"), std::string::npos) << detail;
+  }
+  SetBackups(false);
+  SavePatches(name, {{1, "Y"}});
+  EXPECT_EQ(Read(name), "XYc");
+  EXPECT_EQ(Listing(), std::set<std::string>{name});
+}
+
 }  // namespace
 }  // namespace storage

@@ -1,0 +1,75 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The kill table: zarn set killed with SIGKILL at each write, flush, rename,
+# link and removal it makes while it saves (strace's fault injection, one
+# call at a time), on both paths: a new version renamed over the file, and
+# the file written in place (it has a second hard link). Right after the
+# kill the file may be part old, part new only on the in-place path, where
+# its undo journal lies beside it; after the next start of zarn the file is
+# exactly old or exactly new, its backup is the old file, and nothing the
+# save made is left. Prints the figures of each path.
+# Usage: kill_table.sh ZARN
+source "$(dirname "$0")/../support/checks.sh"
+need_tools strace cmp
+zarn=$1
+game=$work/game
+
+mkdir "$game"
+cat >"$work/game.zarn" <<'SOURCE'
+title: Kill
+save: A.SAV
+entry: near | 1    | 255 | 0
+entry: far  | 6000 | 255 | 0
+SOURCE
+"$zarn" make "$work/game.zarn" -o "$game/ZARN.CFG" || exit 1
+head -c 8192 /dev/urandom >"$work/old"
+cp "$work/old" "$work/new"
+printf '\x07' | dd of="$work/new" bs=1 seek=0 conv=notrunc status=none
+printf '\x09' | dd of="$work/new" bs=1 seek=5999 conv=notrunc status=none
+
+state() {
+  if cmp -s "$1" "$work/old"; then echo old
+  elif cmp -s "$1" "$work/new"; then echo new
+  else echo mixed; fi
+}
+
+calls="pwrite64,write,fsync,fdatasync,ftruncate,fallocate,copy_file_range,linkat,rename,renameat,renameat2,unlink,unlinkat"
+for path in renamed inplace; do
+  kills=0 old=0 new=0 mixedBefore=0 replayed=0
+  for call in ${calls//,/ }; do
+    for ((n = 1; ; n++)); do
+      rm -rf "$game"/.zarn-* "$game"/A.SAV* "$game/LINK"
+      cp "$work/old" "$game/A.SAV"
+      [ "$path" = inplace ] && ln "$game/A.SAV" "$game/LINK"
+      # In a subshell, so that the shell does not report the kill.
+      (strace -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" \
+        "$zarn" set "$game" 1 near=7 far=9 >/dev/null 2>"$work/err") 2>/dev/null
+      status=$?
+      [ "$status" -eq 0 ] && break   # the save made fewer such calls
+      kills=$((kills + 1))
+      before=$(state "$game/A.SAV")
+      [ "$before" = mixed ] && mixedBefore=$((mixedBefore + 1))
+      [ "$before" = mixed ] && [ "$path" = renamed ] && fail "$path, $call #$n: mixed right after the kill"
+      # The next start: zarn dump loads the game and recovers first.
+      "$zarn" dump "$game" 1 >/dev/null 2>"$work/next" || fail "$path, $call #$n: the next start failed"
+      grep -q 'undo journal put the file back' "$work/next" && replayed=$((replayed + 1))
+      after=$(state "$game/A.SAV")
+      case $after in
+        old) old=$((old + 1)) ;;
+        new) new=$((new + 1)) ;;
+        *) fail "$path, $call #$n: the file is $after after the next start" ;;
+      esac
+      if [ -e "$game/A.SAV.bak" ] && ! cmp -s "$game/A.SAV.bak" "$work/old"; then
+        fail "$path, $call #$n: A.SAV.bak is not the old file"
+      fi
+      if [ "$path" = inplace ] && ! cmp -s "$game/LINK" "$game/A.SAV"; then
+        fail "$path, $call #$n: the other link no longer sees the file"
+      fi
+      left=$(cd "$game" && ls -A | grep '^\.zarn-')
+      [ -n "$left" ] && fail "$path, $call #$n: left after the next start: $left"
+    done
+  done
+  echo "$path: $kills kills, $old old and $new new after the next start, $mixedBefore part new before it ($replayed put back from the journal)"
+  [ "$kills" -ge 10 ] || fail "$path: only $kills kills landed"
+done
+end_checks "every kill left the old file or the new one"
