@@ -438,6 +438,8 @@ Target LockTarget(const std::string& name, const char* doing) {
     Target file{LocateSave(name, doing), {}, {}};
     file.fd = UniqueFd(OpenLocated(file.where, O_RDWR));
     if (!file.fd.valid() && RefusesNewFiles(errno)) file.fd = UniqueFd(OpenLocated(file.where, O_RDONLY));
+    // Another save put its new version in place between the lookup and the open.
+    if (!file.fd.valid() && errno == ESTALE && std::chrono::steady_clock::now() < deadline) continue;
     if (!file.fd.valid()) FailSave(file.where.shown, std::string("cannot ") + doing, errno);
     const auto held = HeldLocks().find(file.where.key);
     struct stat st {};
@@ -518,16 +520,21 @@ SaveLock::SaveLock(const std::string& name) {
 SaveLock::~SaveLock() { HeldLocks().erase(key_); }
 
 SaveFile::SaveFile(const std::string& name) {
-  Located where;
-  const Lookup found = Locate(name, where);
-  if (found.found != Found::Yes) {
-    if (found.found == Found::Refused)
-      SayOnce("refused " + name, "save file \"" + name + "\" refused: " + found.reason);
-    core::Fail(core::FileNotFound, name + ": cannot open: " + found.reason);
+  // A few times, should another program's save put its new version in
+  // place between the lookup and the open.
+  for (int attempt = 1;; ++attempt) {
+    Located where;
+    const Lookup found = Locate(name, where);
+    if (found.found != Found::Yes) {
+      if (found.found == Found::Refused)
+        SayOnce("refused " + name, "save file \"" + name + "\" refused: " + found.reason);
+      core::Fail(core::FileNotFound, name + ": cannot open: " + found.reason);
+    }
+    shown_ = where.shown;
+    fd_ = UniqueFd(OpenLocated(where, O_RDONLY));
+    if (fd_.valid()) return;
+    if (errno != ESTALE || attempt == 10) FailFile(shown_, "open", errno);
   }
-  shown_ = where.shown;
-  fd_ = UniqueFd(OpenLocated(where, O_RDONLY));
-  if (!fd_.valid()) FailFile(shown_, "open", errno);
 }
 
 std::string SaveFile::ReadAt(std::int64_t offset, std::size_t n) {
