@@ -91,6 +91,14 @@ UniqueFd OpenRoot(std::string& realPath) {
   return OpenFolderPath(".");
 }
 
+// A process out of file descriptors is no missing file: that fails as what
+// it is, instead of counting the file as missing.
+void FailOnTooManyFiles(const UniqueFd& fd, const std::string& shown) {
+  if (!fd.valid() && (errno == EMFILE || errno == ENFILE)) {
+    core::Fail(core::PathAccessError, shown + ": cannot open: " + std::strerror(errno));
+  }
+}
+
 std::string Shown(const std::string& inside) {
   const std::string& folder = Folder().name;
   if (folder == ".") return inside;
@@ -125,10 +133,16 @@ bool IsAbsolute(const std::string& name) {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Equal but for the case of ASCII letters that stand as one-byte
+// characters: the second byte of a two-byte (Johab) character is compared
+// as it is, even where it has the code of a letter.
 bool EqualIgnoringCase(const std::string& a, const char* b) {
   std::size_t i = 0;
+  bool secondByte = false;
   for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    const bool fold = !secondByte;
+    if (fold ? AsciiLower(a[i]) != AsciiLower(b[i]) : a[i] != b[i]) return false;
+    secondByte = !secondByte && static_cast<unsigned char>(a[i]) >= 0x80;
   }
   return i == a.size() && b[i] == '\0';
 }
@@ -142,23 +156,38 @@ std::vector<std::string> CaseVariants(int dir, const std::string& part) {
 }
 
 // Finds `part` in folder `dir`: the exact name, else the first case variant.
+// Where a file is wanted (the last part of a name) and that is a folder, a
+// variant that is no folder comes first, and standard error says so.
 // Returns false when there is none.
-bool Match(int dir, const std::string& part, const std::string& name, std::string& actual, struct stat& st) {
-  if (::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+bool Match(int dir, const std::string& part, const std::string& name, std::string& actual, struct stat& st,
+           bool wantFile = false) {
+  const bool exact = ::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exact && errno != ENOENT) return false;
+  if (exact && !(wantFile && S_ISDIR(st.st_mode))) {
     actual = part;
     return true;
   }
-  if (errno != ENOENT) return false;
   const std::vector<std::string> variants = CaseVariants(dir, part);
   if (variants.empty()) return false;
-  if (variants.size() > 1) {
+  actual = exact ? part : variants.front();
+  if (!exact && variants.size() > 1) {
     std::string list;
     for (const std::string& v : variants) list += (list.empty() ? "" : ", ") + v;
     SayOnce("case " + name + "/" + part,
-            name + ": several names match " + part + " but for case (" + list + "); using " + variants.front());
+            name + ": several names match " + part + " but for case (" + list + "); using " + actual);
   }
-  actual = variants.front();
-  return ::fstatat(dir, actual.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (::fstatat(dir, actual.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!wantFile || !S_ISDIR(st.st_mode)) return true;
+  for (const std::string& v : variants) {
+    struct stat file {};
+    if (::fstatat(dir, v.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(file.st_mode)) {
+      SayOnce("file " + name + "/" + actual, name + ": " + actual + " is a folder; using the file " + v);
+      actual = v;
+      st = file;
+      return true;
+    }
+  }
+  return true;
 }
 
 std::string ReadLink(int dir, const std::string& leaf) {
@@ -200,12 +229,16 @@ void SayOnce(const std::string& key, const std::string& message) {
   if (said.insert(key).second) Say(message);
 }
 
-Lookup Locate(const std::string& name, Located& where) {
+namespace {
+
+// Locate without the check that the file is no definition.
+Lookup LocateAny(const std::string& name, Located& where) {
   if (name.empty()) return Miss("the name is empty");
   if (name.find('\0') != std::string::npos) return Refuse("the name holds a zero byte");
   if (IsAbsolute(name)) return Refuse("an absolute name; files must lie inside the game folder");
   std::string rootPath;
   UniqueFd rootFd = OpenRoot(rootPath);
+  FailOnTooManyFiles(rootFd, GameFolderName());
   if (!rootFd.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
   const int root = rootFd.get();
 
@@ -231,7 +264,7 @@ Lookup Locate(const std::string& name, Located& where) {
     const int dir = folders.empty() ? root : folders.back().get();
     std::string actual;
     struct stat st {};
-    if (!Match(dir, part, name, actual, st)) {
+    if (!Match(dir, part, name, actual, st, todo.empty())) {
       return Miss(Shown(Joined(path) + (path.empty() ? "" : "/") + part) + ": " + std::strerror(ENOENT));
     }
     if (S_ISLNK(st.st_mode)) {
@@ -286,6 +319,26 @@ Lookup Locate(const std::string& name, Located& where) {
     return {Found::Yes, Joined(path), ""};
   }
   return Refuse("the name ends in a folder, not a file");
+}
+
+// Whether the file is the game folder's definition file.
+bool IsDefinitionFile(const struct stat& file) {
+  std::string rootPath, actual;
+  const UniqueFd root = OpenRoot(rootPath);
+  struct stat st {};
+  const std::string& name = Folder().definition;
+  return root.valid() && Match(root.get(), name, name, actual, st) &&
+         ::fstatat(root.get(), actual.c_str(), &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+}  // namespace
+
+Lookup Locate(const std::string& name, Located& where) {
+  const Lookup found = LocateAny(name, where);
+  if (found.found == Found::Yes && IsDefinitionFile(where.st)) {
+    return Refuse(where.shown + " is the definition file, which is only ever read, never a save file");
+  }
+  return found;
 }
 
 int OpenLocated(const Located& where, int flags) {
@@ -369,11 +422,16 @@ std::string GameFolderPath() { return Folder().chosen ? Folder().realPath : Real
 
 Lookup LookUp(const std::string& name) {
   Located where;
+  return LocateAny(name, where);
+}
+
+Lookup LookUpSave(const std::string& name) {
+  Located where;
   return Locate(name, where);
 }
 
 bool FileMissing(const std::string& name) {
-  const Lookup found = LookUp(name);
+  const Lookup found = LookUpSave(name);
   if (found.found == Found::Refused) SayOnce("refused " + name, "save file \"" + name + "\" refused: " + found.reason);
   return found.found != Found::Yes;
 }
@@ -393,13 +451,21 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
   const UniqueFd root = OpenRoot(rootPath);
   std::string actual;
   struct stat st {};
+  FailOnTooManyFiles(root, GameFolderName());
   if (!root.valid() || !Match(root.get(), name, name, actual, st)) return {};
   shown = Shown(actual);
+  // What the name leads to is looked at before it is opened: a device or a
+  // FIFO is never opened.
+  if (::fstatat(root.get(), actual.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
+    refusal = S_ISDIR(st.st_mode) ? "a folder, not a file" : "no regular file (a device, FIFO or socket)";
+    return {};
+  }
   if (const int error = faults::Inject(faults::Kind::Open)) {
     refusal = std::strerror(error);
     return {};
   }
-  UniqueFd fd(::openat(root.get(), actual.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::openat(root.get(), actual.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FailOnTooManyFiles(fd, shown);
   if (!fd.valid()) {
     if (errno != ENOENT) refusal = std::strerror(errno);
     return {};

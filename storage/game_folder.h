@@ -58,7 +58,12 @@ struct Lookup {
 // byte order, and standard error says so once per name.
 Lookup LookUp(const std::string& name);
 
-// True unless LookUp finds a regular file. For a refused name, standard
+// LookUp for a save file: the definition file itself is refused, as it is
+// only ever read. Where a folder and a file differ only in case, the file
+// is found (standard error says so once).
+Lookup LookUpSave(const std::string& name);
+
+// True unless LookUpSave finds a regular file. For a refused name, standard
 // error says once why.
 bool FileMissing(const std::string& name);
 

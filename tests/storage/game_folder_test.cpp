@@ -4,11 +4,15 @@
 #include "storage/game_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,15 @@ TEST_F(DosNames, GameFolderTable) {
       {"no such folder", {"STAR1.SAV"}, "SAVE\\STAR1.SAV", "", false},
       // Only ASCII letters fold: these two bytes differ by 0x20 too.
       {"Johab bytes do not fold", {"\xC1X.SAV"}, "\xE1x.sav", "", false},
+      // Nor does the second byte of a Johab character (88 61 is 가).
+      {"second bytes of Johab do not fold", {"\x88\x41.DAT"}, "\x88\x61.DAT", "", false},
+      {"a one-byte letter after a Johab character folds",
+       {"\x88\x61"
+        "A.DAT"},
+       "\x88\x61\x61.dat",
+       "\x88\x61"
+       "A.DAT",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -304,6 +317,10 @@ TEST_F(Definition, SymlinkIsFollowedToARegularFileOnly) {
       EXPECT_EQ(content, "shared");
     }
     EXPECT_EQ(faults::Calls(faults::Kind::Read), c.code == 0 ? 2 : 0);
+    // A device or a FIFO is refused by what the name leads to, never opened.
+    if (c.says == "no regular file") {
+      EXPECT_EQ(faults::Calls(faults::Kind::Open), 0);
+    }
     if (c.says.empty()) {
       EXPECT_EQ(err, "");
     } else {
@@ -311,6 +328,70 @@ TEST_F(Definition, SymlinkIsFollowedToARegularFileOnly) {
       EXPECT_EQ(err.find(name), err.rfind(name)) << "said more than once: " << err;
     }
   }
+}
+
+// Where a folder and a file differ only in case, a save name finds the
+// file, whichever comes first, and standard error says so once.
+TEST_F(DosNames, FileComesBeforeAFolderOfTheSameName) {
+  for (const std::string folder : {"SAVE.DAT", "Save.dat"}) {
+    SCOPED_TRACE(folder);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    ASSERT_EQ(UseGameFolder(dir_), "");
+    Write(folder + "/inside", "x");
+    Write("save.dat", "file");
+    testing::internal::CaptureStderr();
+    const Lookup found = LookUpSave("SAVE.DAT");
+    EXPECT_FALSE(FileMissing("SAVE.DAT"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found.found, Found::Yes) << found.reason;
+    EXPECT_EQ(found.path, "save.dat");
+    EXPECT_NE(err.find(folder + " is a folder; using the file save.dat"), std::string::npos) << err;
+    SetBackups(false);
+    SavePatches("SAVE.DAT", {{0, "F"}});
+    EXPECT_EQ(Read("save.dat"), "File");
+  }
+}
+
+// The definition is only ever read: a save name that finds it (by its own
+// name, in other case, through a symlink) is refused.
+TEST_F(Confinement, DefinitionIsNeverASaveFile) {
+  Write("ZARN.CFG", "definition");
+  fs::create_symlink("ZARN.CFG", Path("LINK.SAV"));
+  for (const std::string name : {"ZARN.CFG", "zarn.cfg", "LINK.SAV"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LookUpSave(name).found, Found::Refused);
+    EXPECT_NE(LookUpSave(name).reason.find("is the definition file"), std::string::npos) << LookUpSave(name).reason;
+    EXPECT_TRUE(FileMissing(name));
+    EXPECT_EQ(FailureOf([&] { SaveFile file(name); }), core::FileNotFound);
+    EXPECT_EQ(FailureOf([&] { SavePatches(name, {{0, "X"}}); }), core::FileNotFound);
+    EXPECT_EQ(LookUp(name).found, Found::Yes);  // found as a file, for what only reads it
+  }
+  EXPECT_EQ(Read("ZARN.CFG"), "definition");
+}
+
+// Out of file descriptors is said as such, not taken for a missing file.
+TEST_F(Definition, TooManyOpenFilesIsSaidAsSuch) {
+  Write("ZARN.CFG", "definition");
+  Write("SAVE.DAT", "save");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 3;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    std::string what;
+    const int definition = FailureOf([] { DefinitionMissing(); }, &what);
+    const bool said = what.find(std::strerror(EMFILE)) != std::string::npos;
+    const int save = FailureOf([] { FileMissing("SAVE.DAT"); }, &what);
+    ::_exit(definition == core::PathAccessError && save == core::PathAccessError && said &&
+                    what.find(std::strerror(EMFILE)) != std::string::npos
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(ChoosingTheFolder, FolderOrItsDefinitionFile) {

@@ -63,7 +63,7 @@ GameAndSlot SplitGameAndSlot(const std::vector<std::string>& operands, bool pair
 void CheckSlot(int slot) {
   const std::string& name = editor::SaveName(slot);
   if (name.empty()) throw std::runtime_error("slot " + std::to_string(slot) + " names no save file");
-  const storage::Lookup found = storage::LookUp(name);
+  const storage::Lookup found = storage::LookUpSave(name);
   if (found.found != storage::Found::Yes) {
     throw std::runtime_error("save file " + Readable(name) + " of slot " + std::to_string(slot) + ": " + found.reason);
   }
