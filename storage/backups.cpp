@@ -134,8 +134,9 @@ void SetBackups(bool on) { control = on ? BackupControl::Default : BackupControl
 bool BackupsOn() { return control != BackupControl::None; }
 void SetBackupLimit(int copies) { limit = std::max(copies, 0); }
 
-bool KeepBackups(const Located& where, const std::function<bool(const std::string&)>& copy) {
-  if (control == BackupControl::None || !BackedUp().insert(where.key).second) return true;
+namespace {
+
+bool KeepBackupsNow(const Located& where, const std::function<bool(const std::string&)>& copy) {
   const int dir = where.dir.get();
   // The first backup is the original, which nothing replaces afterwards.
   if (!Exists(dir, OriginalName(where.leaf))) return Copy(where, OriginalName(where.leaf), copy);
@@ -154,6 +155,17 @@ bool KeepBackups(const Located& where, const std::function<bool(const std::strin
       break;
   }
   return true;
+}
+
+}  // namespace
+
+bool KeepBackups(const Located& where, const std::function<bool(const std::string&)>& copy) {
+  if (control == BackupControl::None || BackedUp().contains(where.key)) return true;
+  // Counted as done only once made: after a save that failed (a full disk,
+  // a backup name that cannot serve), the next save tries again.
+  const bool kept = KeepBackupsNow(where, copy);
+  BackedUp().insert(where.key);
+  return kept;
 }
 
 std::vector<Backup> ListBackups(const std::string& name) {
