@@ -22,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace display::colours;
 
-bool ShowsPopup(const std::string& first, const std::string& second) {
-  return BoxIs(40, 198, 60, 204, Red) &&
-         ShowsText((80 - static_cast<int>(J(first).size())) / 2, 14, Yellow, Red, J(first)) &&
+// The popup with two lines; the first in Johab already when `johab`.
+bool ShowsPopup(const std::string& first, const std::string& second, bool johab = false) {
+  const std::string shown = johab ? first : J(first);
+  return BoxIs(40, 198, 60, 204, Red) && ShowsText((80 - static_cast<int>(shown.size())) / 2, 14, Yellow, Red, shown) &&
          ShowsText((80 - static_cast<int>(J(second).size())) / 2, 16, Yellow, Red, J(second));
 }
 
@@ -78,25 +79,28 @@ TEST(SaveFailed, PopupSaysWhyAndTheEditsStayForTheNextS) {
   }
 }
 
-// DATA1.SAV.bak is a folder: the question names it; N saves nothing and
-// keeps the edits, Y saves without a backup.
+// A save name as long as the folder takes: its backup's name is too long.
+// The question names the backup; N saves nothing and keeps the edits, Y
+// saves without a backup.
 TEST(SaveFailed, UnusableBackupIsNamedAndSkippedOnlyAfterYes) {
+  const std::string name(252, 'L');
   for (const char* answer : {"\"n\"", "\"y\""}) {
     SCOPED_TRACE(answer);
     GameDir game;
-    game.Definition(DefinitionSource(NumberedEntries(3)));
-    game.Write("DATA1.SAV", "efg");
-    fs::create_directory(game.Path() + "/DATA1.SAV.bak");
+    std::string source = DefinitionSource(NumberedEntries(3));
+    source.replace(source.find("DATA1.SAV"), 9, name);
+    game.Definition(source);
+    game.Write(name, "efg");
     const RunResult run =
         RunInProcess(game, "Enter Enter Backspace Backspace Backspace \"99\" Enter \"S\" shot:asked " +
                                std::string(answer) + " shot:after Esc");
     ASSERT_EQ(run.status, 0) << run.err;
     Show(run.shots.at("asked"));
-    EXPECT_TRUE(ShowsPopup("DATA1.SAV.bak 화일을 백업으로 쓸 수 없습니다.", "백업 없이 저장할까요? (Y/N)"));
+    const std::string first = (name + ".bak" + J(" 화일을 백업으로 쓸 수 없습니다.")).substr(0, 70);
+    EXPECT_TRUE(ShowsPopup(first, "백업 없이 저장할까요? (Y/N)", true));
     const bool yes = std::string(answer) == "\"y\"";
-    EXPECT_EQ(game.Read("DATA1.SAV"), yes ? "cfg" : "efg");
+    EXPECT_EQ(game.Read(name), yes ? "cfg" : "efg");
     EXPECT_EQ(run.titles.at("after").front() == '*', !yes);
-    EXPECT_TRUE(fs::is_directory(game.Path() + "/DATA1.SAV.bak"));
   }
 }
 
