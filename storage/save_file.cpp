@@ -395,8 +395,8 @@ bool MakeBackups(const Located& where, int fd, const struct stat& original) {
     });
   } catch (const NameRefused& error) {
     const std::string shown = where.shown.substr(0, where.shown.size() - where.leaf.size()) + leaf;
-    if (!Ask(Question::WithoutBackup, shown + ": cannot keep the backup there: " + error.code().message() +
-                                          "; save " + where.shown + " without a backup?")) {
+    if (!Ask(Question::WithoutBackup, shown + ": cannot keep the backup there: " + error.code().message() + "; save " +
+                                          where.shown + " without a backup?")) {
       throw SaveFailure(SaveFailure::Why::Declined, FailureCodeForErrno(error.code().value()),
                         shown + ": cannot keep the backup there: " + error.code().message() + "; not saved");
     }
