@@ -334,7 +334,7 @@ bool IsDefinitionFile(const struct stat& file) {
 }  // namespace
 
 Lookup Locate(const std::string& name, Located& where) {
-  const Lookup found = LocateAny(name, where);
+  Lookup found = LocateAny(name, where);
   if (found.found == Found::Yes && IsDefinitionFile(where.st)) {
     return Refuse(where.shown + " is the definition file, which is only ever read, never a save file");
   }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,7 +18,6 @@
 namespace screens {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace display::colours;
 
 // The popup with two lines; the first in Johab already when `johab`.
