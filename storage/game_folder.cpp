@@ -56,6 +56,11 @@ struct GameFolder {
   std::string realPath;  // for absolute symlink targets
   std::string definition = DefinitionName;
   UniqueFd fd;
+  // The definition as DefinitionMissing found it open, for the
+  // ReadDefinition that follows it, so that a load finds and opens the
+  // file once; and its name for messages.
+  UniqueFd found;
+  std::string foundShown;
 };
 
 GameFolder& Folder() {
@@ -486,15 +491,23 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
 
 bool DefinitionMissing() {
   std::string shown, refusal;
-  const UniqueFd fd = OpenDefinition(shown, refusal);
+  UniqueFd fd = OpenDefinition(shown, refusal);
   if (!refusal.empty())
     SayOnce("definition " + shown + refusal, shown + " cannot be read as the definition: " + refusal);
-  return !fd.valid();
+  const bool missing = !fd.valid();
+  Folder().found = std::move(fd);
+  Folder().foundShown = shown;
+  return missing;
 }
 
 std::string ReadDefinition() {
   std::string shown, refusal;
-  const UniqueFd fd = OpenDefinition(shown, refusal);
+  UniqueFd fd = std::move(Folder().found);
+  if (fd.valid()) {
+    shown = Folder().foundShown;
+  } else {
+    fd = OpenDefinition(shown, refusal);
+  }
   if (!fd.valid()) {
     core::Fail(core::FileNotFound, shown + ": cannot open: " + (refusal.empty() ? std::strerror(ENOENT) : refusal));
   }

@@ -68,7 +68,9 @@ Lookup LookUpSave(const std::string& name);
 bool FileMissing(const std::string& name);
 
 // The definition file of the game folder: ZARN.CFG looked up as above, or the
-// file UseGameFolder was given.
+// file UseGameFolder was given. A file found stays open for the
+// ReadDefinition that follows, which then neither looks it up nor opens it
+// again.
 bool DefinitionMissing();
 // Its whole content. Failure 53 when it is missing, DefinitionTooLarge when
 // it is larger than DefinitionSizeLimit (the message names the file and its

@@ -272,6 +272,20 @@ TEST_F(Definition, SizeLimitRefusesLargeFilesBeforeReadingThem) {
   }
 }
 
+// A load asks whether the definition is there, then reads it: the file is
+// looked up and opened once, and read as it was found.
+TEST_F(Definition, IsOpenedOnceForTheQuestionAndTheRead) {
+  Write("ZARN.CFG", "first");
+  faults::Disarm();
+  ASSERT_FALSE(DefinitionMissing());
+  fs::rename(Path("ZARN.CFG"), Path("OTHER"));
+  Write("ZARN.CFG", "second");
+  EXPECT_EQ(ReadDefinition(), "first");
+  EXPECT_EQ(faults::Calls(faults::Kind::Open), 1);
+  EXPECT_EQ(ReadDefinition(), "second") << "a read on its own looks the file up again";
+  EXPECT_EQ(faults::Calls(faults::Kind::Open), 2);
+}
+
 // The definition is only read: a symlink to it is followed wherever it
 // leads (one definition shared by several folders), but it must be a
 // regular file on a disk, and the size limit holds there too.
