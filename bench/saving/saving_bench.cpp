@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The cost of a save, for a 1 KiB and a 100 MiB save file with 100 entries
 // spread over it, on the disk that holds /tmp (or $TMPDIR):
-//  - InPlaceWrite: the anchor, the entries written into the file in place
-//    (the save as it was before saves became transactions; no flush);
-//  - Transaction: the save as it is now (copy beside the file, patch,
-//    flush, rename, flush the folder), without a backup;
+//  - AtomicReplace: the anchor, an atomic replace written with plain system
+//    calls: copy the file in the kernel beside it, write the entries, flush,
+//    rename over the file, flush the folder;
+//  - InPlaceWrite: the entries written into the file in place (the save as
+//    it was before saves became transactions; no flush);
+//  - Transaction: the save as it is now (lock, look at the version, copy
+//    beside the file, patch, flush, look again, rename, flush the folder),
+//    without a backup;
 //  - FirstSaveWithBackup: the same as the first save of a file in a run,
 //    which first keeps NAME.bak the same way;
 //  - ChangedCheck: looking at the file again before a save (identity, size,
-//    time and a digest of every byte).
+//    modification and change time).
 // After the usual table, each figure is printed as a ratio to the anchor of
 // the same size, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +77,37 @@ std::vector<storage::Patch> Patches(std::int64_t size, int round) {
   return patches;
 }
 
+// The anchor, in plain system calls and without a check of any kind.
+void ReplaceAtomically(const std::string& folder, const std::vector<storage::Patch>& patches) {
+  const std::string path = folder + "/SAVE.DAT", temporary = folder + "/SAVE.NEW";
+  const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  struct stat st {};
+  ::fstat(from, &st);
+  for (off_t left = st.st_size; left > 0;) {
+    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(left), 0);
+    if (copied <= 0) throw std::runtime_error("copy_file_range failed");
+    left -= copied;
+  }
+  for (const storage::Patch& patch : patches) {
+    if (::pwrite(to, patch.bytes.data(), patch.bytes.size(), patch.offset) < 0) throw std::runtime_error("pwrite");
+  }
+  ::fsync(to);
+  ::close(to);
+  ::close(from);
+  ::rename(temporary.c_str(), path.c_str());
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ::fsync(dir);
+  ::close(dir);
+}
+
+void AtomicReplace(benchmark::State& state) {
+  const Folder folder;
+  folder.Make("SAVE.DAT", state.range(0));
+  int round = 0;
+  for (auto _ : state) ReplaceAtomically(folder.path(), Patches(state.range(0), ++round));
+}
+
 void InPlaceWrite(benchmark::State& state) {
   const Folder folder;
   const std::string path = folder.Make("SAVE.DAT", state.range(0));
@@ -114,12 +152,13 @@ void ChangedCheck(benchmark::State& state) {
 constexpr std::int64_t Small = 1024;
 constexpr std::int64_t Large = 100 << 20;
 
+BENCHMARK(AtomicReplace)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(InPlaceWrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(Transaction)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSaveWithBackup)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(ChangedCheck)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual, and then every figure beside the in-place write
+// Prints the runs as usual, and then every figure beside the atomic replace
 // of the same size.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -135,15 +174,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
   void PrintRatios() const {
-    std::printf("\nreal time beside the in-place write of the same size\n");
+    std::printf("\nreal time beside the atomic replace of the same size\n");
     for (const std::int64_t size : {Small, Large}) {
-      const auto anchor = times_.find("InPlaceWrite/" + std::to_string(size));
+      const auto anchor = times_.find("AtomicReplace/" + std::to_string(size));
       if (anchor == times_.end() || anchor->second <= 0) continue;
-      for (const char* name : {"Transaction", "FirstSaveWithBackup", "ChangedCheck"}) {
+      for (const char* name : {"InPlaceWrite", "Transaction", "FirstSaveWithBackup", "ChangedCheck"}) {
         for (const auto& [runName, time] : times_) {
           if (runName.starts_with(std::string(name) + "/" + std::to_string(size))) {
-            std::printf("%-44s %9.3f ms  %8.1f x in place (%.3f ms)\n", runName.c_str(), time, time / anchor->second,
-                        anchor->second);
+            std::printf("%-44s %9.3f ms  %8.2f x the atomic replace (%.3f ms)\n", runName.c_str(), time,
+                        time / anchor->second, anchor->second);
           }
         }
       }
