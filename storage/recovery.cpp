@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "storage/recovery.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,20 +125,7 @@ std::string ReadAll(int fd) {
 // The names in folder `dir` that have the pattern of a journal or a
 // temporary file of this module.
 std::vector<std::string> Leftovers(int dir) {
-  std::vector<std::string> names;
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* stream = ::fdopendir(listing);
-  if (stream == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (Ours(name, TemporarySuffix) || Ours(name, JournalSuffix)) names.push_back(name);
-  }
-  ::closedir(stream);
-  return names;
+  return NamesIn(dir, [](const char* name) { return Ours(name, TemporarySuffix) || Ours(name, JournalSuffix); });
 }
 
 // Removes a temporary file no save holds any more.
