@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "editor/model/side_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "editor/model/codec.h"
+#include "editor/model/globals.h"
+
+namespace editor {
+namespace {
+
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) return false;
+    std::uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next >> 6) != 2) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+class LineReader {
+ public:
+  LineReader(int line, std::span<const EntryShape> entries) : line_(line), entries_(entries) {}
+
+  [[noreturn]] void Refuse(const std::string& why) const { throw SideFileError(line_, why); }
+
+  std::int64_t Number(std::string_view text, const std::string& what) const {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const bool negative = !hex && !text.empty() && text[0] == '-';
+    std::string_view digits = text.substr(hex ? 2 : negative ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, hex ? 16 : 10);
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || magnitude > limit) {
+      Refuse(what + " '" + std::string(text) + "' is no number");
+    }
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  }
+
+  std::int64_t Within(std::string_view text, const std::string& what, std::int64_t low, std::int64_t high) const {
+    const std::int64_t n = Number(text, what);
+    if (n < low || n > high) {
+      Refuse(what + " " + std::string(text) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    }
+    return n;
+  }
+
+  int Entry(std::string_view text) const {
+    const std::int64_t n = Number(text, "the entry");
+    if (n < 1 || n > static_cast<std::int64_t>(entries_.size())) {
+      Refuse("there is no entry " + std::string(text) + " (the definition has " + std::to_string(entries_.size()) +
+             ")");
+    }
+    return static_cast<int>(n);
+  }
+
+  const EntryShape& Shape(int entry) const { return entries_[static_cast<std::size_t>(entry - 1)]; }
+
+  void NeedNumberEntry(int entry, const char* record) const {
+    if (Shape(entry).kind != KindNumber) {
+      Refuse("entry " + std::to_string(entry) + " is no number entry, so it takes no " + record + " line");
+    }
+    if (Shape(entry).position <= 0) Refuse("entry " + std::to_string(entry) + " has no position in the file");
+  }
+
+  int line() const { return line_; }
+
+ private:
+  int line_;
+  std::span<const EntryShape> entries_;
+};
+
+// A word "key=value": the key and value; none for a bare word.
+std::optional<std::pair<std::string_view, std::string_view>> KeyValue(std::string_view word) {
+  const std::size_t eq = word.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::pair{word.substr(0, eq), word.substr(eq + 1)};
+}
+
+NumberSpec ReadNumber(const LineReader& r, const std::vector<std::string_view>& words) {
+  if (words.size() < 2) r.Refuse("a number line names its entry: number ENTRY ...");
+  NumberSpec spec;
+  spec.line = r.line();
+  spec.entry = r.Entry(words[1]);
+  r.NeedNumberEntry(spec.entry, "number");
+  spec.format.width = 0;
+  for (std::size_t k = 2; k < words.size(); ++k) {
+    const std::string_view w = words[k];
+    const auto kv = KeyValue(w);
+    if (w == "signed") {
+      spec.format.isSigned = true;
+    } else if (w == "big" || w == "little") {
+      spec.format.order = w == "big" ? ByteOrder::Big : ByteOrder::Little;
+    } else if (w == "bcd" || w == "binary") {
+      spec.format.encoding = w == "bcd" ? Encoding::Bcd : Encoding::Binary;
+    } else if (kv && kv->first == "width") {
+      const std::int64_t width = r.Number(kv->second, "the width");
+      if (width != 1 && width != 2 && width != 4 && width != 8) r.Refuse("the width must be 1, 2, 4 or 8 bytes");
+      spec.format.width = static_cast<int>(width);
+    } else if (kv && (kv->first == "min" || kv->first == "max")) {
+      (kv->first == "min" ? spec.low : spec.high) = r.Number(kv->second, "the " + std::string(kv->first));
+    } else if (kv && kv->first == "scale") {
+      const std::size_t slash = kv->second.find('/');
+      spec.scaleNumerator = r.Within(kv->second.substr(0, slash), "the scale", 1, 1000000);
+      if (slash != std::string_view::npos) {
+        spec.scaleDenominator = r.Within(kv->second.substr(slash + 1), "the scale's divisor", 1, 1000000);
+      }
+    } else if (kv && kv->first == "unit") {
+      spec.unit = std::string(kv->second);
+    } else {
+      r.Refuse("a number line takes signed, big, little, bcd, binary, width=, min=, max=, scale= and unit=, not '" +
+               std::string(w) + "'");
+    }
+  }
+  if (spec.format.isSigned && spec.format.encoding == Encoding::Bcd) r.Refuse("a BCD number has no sign");
+  if (spec.low && spec.high && *spec.low > *spec.high) r.Refuse("min is above max");
+  return spec;
+}
+
+FlagSpec ReadFlag(const LineReader& r, const std::vector<std::string_view>& words) {
+  if (words.size() < 2) r.Refuse("a flag line names its entry: flag ENTRY bits=B ...");
+  FlagSpec spec;
+  spec.line = r.line();
+  spec.entry = r.Entry(words[1]);
+  r.NeedNumberEntry(spec.entry, "flag");
+  bool bits = false;
+  for (std::size_t k = 2; k < words.size(); ++k) {
+    const auto kv = KeyValue(words[k]);
+    if (kv && kv->first == "bits") {
+      const std::size_t dash = kv->second.find('-');
+      const auto low = static_cast<int>(r.Within(kv->second.substr(0, dash), "the bit", 0, 7));
+      const auto high = dash == std::string_view::npos ? low
+                                                       : static_cast<int>(r.Within(kv->second.substr(dash + 1),
+                                                                                   "the last bit", low, 7));
+      spec.bits = {low, high - low + 1};
+      bits = true;
+    } else if (kv && kv->first == "choices") {
+      std::string_view rest = kv->second;
+      while (true) {
+        const std::size_t bar = rest.find('|');
+        spec.choices.emplace_back(rest.substr(0, bar));
+        if (spec.choices.back().empty()) r.Refuse("a choice has no name");
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+      }
+    } else {
+      r.Refuse("a flag line takes bits= and choices=, not '" + std::string(words[k]) + "'");
+    }
+  }
+  if (!bits) r.Refuse("a flag line says its bits: bits=B or bits=B-B");
+  if (spec.choices.size() > (std::size_t{1} << spec.bits.count)) {
+    r.Refuse(std::to_string(spec.choices.size()) + " choices are more than " + std::to_string(spec.bits.count) +
+             " bits can tell apart");
+  }
+  return spec;
+}
+
+RecordSpec ReadRecord(const LineReader& r, const std::vector<std::string_view>& words) {
+  if (words.size() < 2) r.Refuse("a record line names its entries: record ENTRY[-ENTRY] count=N stride=S");
+  RecordSpec spec;
+  spec.line = r.line();
+  const std::size_t dash = words[1].find('-');
+  spec.first = r.Entry(words[1].substr(0, dash));
+  spec.last = dash == std::string_view::npos ? spec.first : r.Entry(words[1].substr(dash + 1));
+  if (spec.last < spec.first) r.Refuse("the record's last entry comes before its first");
+  bool count = false, stride = false;
+  for (std::size_t k = 2; k < words.size(); ++k) {
+    const auto kv = KeyValue(words[k]);
+    if (kv && kv->first == "count") {
+      spec.count = static_cast<int>(r.Within(kv->second, "the count", 1, MaxRecordCount));
+      count = true;
+    } else if (kv && kv->first == "stride") {
+      spec.stride = r.Within(kv->second, "the stride", 1, storage::GrowthLimit);
+      stride = true;
+    } else if (kv && kv->first == "name") {
+      spec.name = std::string(kv->second);
+    } else {
+      r.Refuse("a record line takes count=, stride= and name=, not '" + std::string(words[k]) + "'");
+    }
+  }
+  if (!count || !stride) r.Refuse("a record line says count=N and stride=S");
+  for (int e = spec.first; e <= spec.last; ++e) {
+    const EntryShape& s = r.Shape(e);
+    if (s.kind != KindReference && s.position <= 0) r.Refuse("entry " + std::to_string(e) + " has no position");
+  }
+  return spec;
+}
+
+ChecksumSpec ReadChecksum(const LineReader& r, const std::vector<std::string_view>& words) {
+  if (words.size() < 2) r.Refuse("a checksum line names its algorithm: checksum ALGORITHM from=P to=Q at=R");
+  ChecksumSpec spec;
+  spec.line = r.line();
+  spec.algorithm = FindChecksum(words[1]);
+  if (spec.algorithm == nullptr) r.Refuse("unknown checksum algorithm '" + std::string(words[1]) + "'");
+  bool from = false, to = false, at = false;
+  constexpr std::int64_t Last = std::int64_t{1} << 40;
+  for (std::size_t k = 2; k < words.size(); ++k) {
+    const auto kv = KeyValue(words[k]);
+    if (kv && kv->first == "from") {
+      spec.from = r.Within(kv->second, "from", 1, Last);
+      from = true;
+    } else if (kv && kv->first == "to") {
+      spec.to = r.Within(kv->second, "to", 1, Last);
+      to = true;
+    } else if (kv && kv->first == "at") {
+      spec.at = r.Within(kv->second, "at", 1, Last);
+      at = true;
+    } else if (kv && kv->first == "order" && (kv->second == "little" || kv->second == "big")) {
+      spec.order = kv->second == "big" ? ByteOrder::Big : ByteOrder::Little;
+    } else {
+      r.Refuse("a checksum line takes from=, to=, at= and order=little|big, not '" + std::string(words[k]) + "'");
+    }
+  }
+  if (!from || !to || !at) r.Refuse("a checksum line says from=P to=Q at=R");
+  if (spec.to < spec.from) r.Refuse("the checksum's range ends before it starts");
+  const std::int64_t atEnd = spec.at + spec.algorithm->bytes - 1;
+  if (spec.at <= spec.to && atEnd >= spec.from) {
+    r.Refuse("the checksum at " + std::to_string(spec.at) + ".." + std::to_string(atEnd) + " lies inside its own range " +
+             std::to_string(spec.from) + ".." + std::to_string(spec.to));
+  }
+  return spec;
+}
+
+// Each entry is said once: by one number or flag line, in one record.
+void CheckOnce(const SideFile& side) {
+  std::map<int, int> said, recorded;
+  const auto once = [&](std::map<int, int>& seen, int entry, int line, const char* what) {
+    const auto [it, fresh] = seen.emplace(entry, line);
+    if (!fresh) {
+      throw SideFileError(line, "entry " + std::to_string(entry) + " is already " + what + " on line " +
+                                    std::to_string(it->second));
+    }
+  };
+  for (const NumberSpec& n : side.numbers) once(said, n.entry, n.line, "described");
+  for (const FlagSpec& f : side.flags) once(said, f.entry, f.line, "described");
+  for (const RecordSpec& r : side.records) {
+    for (int e = r.first; e <= r.last; ++e) once(recorded, e, r.line, "in a record");
+  }
+}
+
+// No field the side file describes may lie over a checksum's place: the
+// checksum would overwrite the value on every save.
+void CheckChecksumPlaces(const SideFile& side, std::span<const EntryShape> entries) {
+  for (const ChecksumSpec& c : side.checksums) {
+    const std::int64_t atEnd = c.at + c.algorithm->bytes - 1;
+    const auto clash = [&](int line, int entry, std::int64_t first, int width) {
+      if (width > 0 && first <= atEnd && first + width - 1 >= c.at) {
+        throw SideFileError(line, "entry " + std::to_string(entry) + " lies over the checksum of line " +
+                                      std::to_string(c.line) + " at " + std::to_string(c.at));
+      }
+    };
+    for (const NumberSpec& n : side.numbers) {
+      clash(n.line, n.entry, entries[static_cast<std::size_t>(n.entry - 1)].position,
+            NumberWidth(n, entries[static_cast<std::size_t>(n.entry - 1)]));
+    }
+    for (const FlagSpec& f : side.flags) clash(f.line, f.entry, entries[static_cast<std::size_t>(f.entry - 1)].position, 1);
+    for (const RecordSpec& r : side.records) {
+      for (int e = r.first; e <= r.last; ++e) {
+        const EntryShape& s = entries[static_cast<std::size_t>(e - 1)];
+        for (int k = 0; k < r.count; ++k) clash(r.line, e, s.position + k * r.stride, FieldWidth(side, e, s));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int NumberWidth(const NumberSpec& spec, const EntryShape& entry) {
+  return spec.format.width != 0 ? spec.format.width : ValueWidth(entry.maximum);
+}
+
+int FieldWidth(const SideFile& side, int entry, const EntryShape& shape) {
+  for (const NumberSpec& n : side.numbers) {
+    if (n.entry == entry) return NumberWidth(n, shape);
+  }
+  for (const FlagSpec& f : side.flags) {
+    if (f.entry == entry) return 1;
+  }
+  switch (shape.kind) {
+    case KindNumber:
+      return ValueWidth(shape.maximum);
+    case KindString:
+      return std::max<int>(0, static_cast<std::int16_t>(shape.maximum));
+    case KindItem:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+SideFile ParseSideFile(std::string_view text, std::span<const EntryShape> entries) {
+  SideFile side;
+  int line = 0;
+  std::size_t at = 0;
+  if (text.starts_with("\xEF\xBB\xBF")) at = 3;  // a byte order mark says nothing
+  while (at < text.size()) {
+    ++line;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view content = text.substr(at, end - at);
+    at = end + 1;
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    const LineReader r(line, entries);
+    if (!IsUtf8(content)) r.Refuse("the line is not UTF-8 text");
+    const std::vector<std::string_view> words = Words(content);
+    if (words.empty() || words[0].starts_with('#')) continue;
+    if (words[0] == "number") {
+      side.numbers.push_back(ReadNumber(r, words));
+    } else if (words[0] == "flag") {
+      side.flags.push_back(ReadFlag(r, words));
+    } else if (words[0] == "record") {
+      side.records.push_back(ReadRecord(r, words));
+    } else if (words[0] == "checksum") {
+      side.checksums.push_back(ReadChecksum(r, words));
+    } else {
+      r.Refuse("unknown record '" + std::string(words[0]) + "' (number, flag, record or checksum)");
+    }
+  }
+  CheckOnce(side);
+  CheckChecksumPlaces(side, entries);
+  return side;
+}
+
+void CheckFitsFile(const SideFile& side, std::span<const EntryShape> entries, std::int64_t size) {
+  const auto past = [&](int line, const std::string& what, std::int64_t last) {
+    if (last > size) {
+      throw SideFileError(line, what + " runs to position " + std::to_string(last) + ", past the end of the " +
+                                    std::to_string(size) + "-byte save file");
+    }
+  };
+  const auto shape = [&](int entry) { return entries[static_cast<std::size_t>(entry - 1)]; };
+  for (const NumberSpec& n : side.numbers) {
+    past(n.line, "entry " + std::to_string(n.entry), shape(n.entry).position + NumberWidth(n, shape(n.entry)) - 1);
+  }
+  for (const FlagSpec& f : side.flags) past(f.line, "entry " + std::to_string(f.entry), shape(f.entry).position);
+  for (const RecordSpec& r : side.records) {
+    for (int e = r.first; e <= r.last; ++e) {
+      const int width = FieldWidth(side, e, shape(e));
+      if (width == 0) continue;
+      past(r.line, "record " + std::to_string(r.count) + " of entry " + std::to_string(e),
+           shape(e).position + (r.count - 1) * r.stride + width - 1);
+    }
+  }
+  for (const ChecksumSpec& c : side.checksums) {
+    past(c.line, "the checksum's range", c.to);
+    past(c.line, "the checksum", c.at + c.algorithm->bytes - 1);
+  }
+}
+
+}  // namespace editor
