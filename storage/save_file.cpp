@@ -465,8 +465,21 @@ Target LockTarget(const std::string& name, const char* doing) {
   }
 }
 
-std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch>& patches,
-                                const FileVersion* expected) {
+// The patches with those `finish` works out from the file as they leave it.
+std::vector<Patch> WithFinish(int fd, const std::vector<Patch>& patches, const Finisher& finish) {
+  if (!finish) return patches;
+  const FinalBytes final = [&](std::int64_t offset, std::size_t n) {
+    std::string bytes = ReadSome(fd, offset, n);
+    LayOver(bytes, offset, patches);
+    return bytes;
+  };
+  std::vector<Patch> all = patches;
+  for (Patch& p : finish(final)) all.push_back(std::move(p));
+  return all;
+}
+
+std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch>& given, const FileVersion* expected,
+                                const Finisher& finish) {
   IgnoreFileSizeSignal();
   const Target file = LockTarget(name, "save");
   const Located& where = file.where;
@@ -483,6 +496,7 @@ std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch
     StatOf(fd, original);
     const FileVersion seen = Look(fd);
     if (expected != nullptr && seen != *expected) return std::nullopt;
+    const std::vector<Patch> patches = WithFinish(fd, given, finish);
     if (!ChangesAnything(fd, patches)) return seen;
 
     bool folderTakesFiles = MakeBackups(where, fd, original);
@@ -565,11 +579,22 @@ FileVersion CurrentVersion(const std::string& name) {
   }
 }
 
-FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches) {
+void LayOver(std::string& bytes, std::int64_t offset, const std::vector<Patch>& patches) {
+  const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+  for (const Patch& p : patches) {
+    const std::int64_t from = std::max(offset, p.offset);
+    const std::int64_t to = std::min(end, p.offset + static_cast<std::int64_t>(p.bytes.size()));
+    for (std::int64_t k = from; k < to; ++k) {
+      bytes[static_cast<std::size_t>(k - offset)] = p.bytes[static_cast<std::size_t>(k - p.offset)];
+    }
+  }
+}
+
+FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches, const Finisher& finish) {
   // Over whatever the file is when the save starts; a change by a program
   // that takes no lock while the new version is built starts it again.
   for (int attempt = 1;; ++attempt) {
-    if (const auto saved = Save(name, patches, nullptr)) return *saved;
+    if (const auto saved = Save(name, patches, nullptr, finish)) return *saved;
     if (attempt == 3) {
       throw SaveFailure(SaveFailure::Why::Other, core::PathAccessError,
                         name + ": another program kept changing the file while it was saved; not saved");
@@ -606,8 +631,8 @@ FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {
 }
 
 std::optional<FileVersion> SavePatchesIfUnchanged(const std::string& name, const std::vector<Patch>& patches,
-                                                  const FileVersion& expected) {
-  return Save(name, patches, &expected);
+                                                  const FileVersion& expected, const Finisher& finish) {
+  return Save(name, patches, &expected, finish);
 }
 
 }  // namespace storage

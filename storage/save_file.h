@@ -121,12 +121,23 @@ class SaveLock {
 // file in a run, and while backups are on, the file as it was is kept as NAME.bak (asking whether to go on without it
 // when NAME.bak cannot be made). SaveFailure when the save does not happen; the failure code is that of the system
 // error (61 for a full disk or a file-size limit, 70 for a read-only file).
-FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches);
+//
+// `finish`, when given, is asked inside the transaction for more patches,
+// which go in after the others: it reads the file as the others leave it
+// (FinalBytes), so that what depends on the final bytes, a checksum, is
+// worked out from them.
+using FinalBytes = std::function<std::string(std::int64_t offset, std::size_t n)>;
+using Finisher = std::function<std::vector<Patch>(const FinalBytes&)>;
+FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches, const Finisher& finish = {});
 // The same, only while the file is still the version `expected`: looked at
 // under the lock before anything is written and again right before the new
 // version takes the name. Nothing when it is not.
 std::optional<FileVersion> SavePatchesIfUnchanged(const std::string& name, const std::vector<Patch>& patches,
-                                                  const FileVersion& expected);
+                                                  const FileVersion& expected, const Finisher& finish = {});
+
+// Lays `patches` over `bytes`, which were read from `offset`: each byte
+// that a patch covers becomes the patch's, later patches on top.
+void LayOver(std::string& bytes, std::int64_t offset, const std::vector<Patch>& patches);
 
 // What saves of the files `names` cut short left beside them: an undo
 // journal puts its old bytes back, a temporary file is removed; each said
