@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "storage/save_file.h"
 
@@ -157,11 +158,17 @@ void ReadValues(int slot) {
   ReadSlot = slot;
   ReadVersion = file.Version();
   for (int i = 1; i <= EntryCount; ++i) ReadEntry(file, name, i);
+  ReadRows(file, ReadVersion.size);
 }
 
 bool WriteValues(int slot, bool overwriteChanged) {
   const std::string name = SaveName(slot);
-  for (int i = 1; i <= EntryCount; ++i) CheckEntry(name, i);
+  if (!SideFileRefusal().empty()) {
+    core::Fail(core::PermissionDenied, name + ": not saved while the side file is refused (" + SideFileRefusal() + ")");
+  }
+  for (int i = 1; i <= EntryCount; ++i) {
+    if (PlainEntry(i)) CheckEntry(name, i);
+  }
   const bool known = !overwriteChanged && slot == ReadSlot;
   const storage::FileVersion now = storage::CurrentVersion(name);
   if (known && now != ReadVersion) return false;
@@ -173,17 +180,20 @@ bool WriteValues(int slot, bool overwriteChanged) {
   std::vector<int> entries;
   for (int i = 1; i <= EntryCount; ++i) {
     const std::size_t before = patches.size();
-    AddPatch(patches, name, i);
+    if (PlainEntry(i)) AddPatch(patches, name, i);
     if (patches.size() > before) entries.push_back(i);
   }
+  AddRowPatches(patches, entries);
   CheckGrowth(name, patches, entries, now.size);
   // The storage looks again under the file's lock, right before the new
   // version takes its place: over the version the values came from, or
   // over the one the user agreed to overwrite.
-  const auto saved = storage::SavePatchesIfUnchanged(name, patches, known ? ReadVersion : now);
+  const auto saved = storage::SavePatchesIfUnchanged(name, patches, known ? ReadVersion : now,
+                                                     Side().Empty() ? storage::Finisher{} : FinishSave);
   if (!saved) return false;
   ReadSlot = slot;
   ReadVersion = *saved;
+  RowsSaved();
   return true;
 }
 

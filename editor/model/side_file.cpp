@@ -140,6 +140,15 @@ NumberSpec ReadNumber(const LineReader& r, const std::vector<std::string_view>& 
   }
   if (spec.format.isSigned && spec.format.encoding == Encoding::Bcd) r.Refuse("a BCD number has no sign");
   if (spec.low && spec.high && *spec.low > *spec.high) r.Refuse("min is above max");
+  NumberFormat format = spec.format;
+  format.width = NumberWidth(spec, r.Shape(spec.entry));
+  const NumberRange range = RangeOf(format);
+  for (const auto& bound : {spec.low, spec.high}) {
+    if (bound && (*bound < range.low || *bound > range.high)) {
+      r.Refuse(std::to_string(*bound) + " does not fit the entry's " + std::to_string(format.width) + " bytes (" +
+               std::to_string(range.low) + ".." + std::to_string(range.high) + ")");
+    }
+  }
   return spec;
 }
 
@@ -155,9 +164,9 @@ FlagSpec ReadFlag(const LineReader& r, const std::vector<std::string_view>& word
     if (kv && kv->first == "bits") {
       const std::size_t dash = kv->second.find('-');
       const auto low = static_cast<int>(r.Within(kv->second.substr(0, dash), "the bit", 0, 7));
-      const auto high = dash == std::string_view::npos ? low
-                                                       : static_cast<int>(r.Within(kv->second.substr(dash + 1),
-                                                                                   "the last bit", low, 7));
+      const auto high = dash == std::string_view::npos
+                            ? low
+                            : static_cast<int>(r.Within(kv->second.substr(dash + 1), "the last bit", low, 7));
       spec.bits = {low, high - low + 1};
       bits = true;
     } else if (kv && kv->first == "choices") {
@@ -241,8 +250,8 @@ ChecksumSpec ReadChecksum(const LineReader& r, const std::vector<std::string_vie
   if (spec.to < spec.from) r.Refuse("the checksum's range ends before it starts");
   const std::int64_t atEnd = spec.at + spec.algorithm->bytes - 1;
   if (spec.at <= spec.to && atEnd >= spec.from) {
-    r.Refuse("the checksum at " + std::to_string(spec.at) + ".." + std::to_string(atEnd) + " lies inside its own range " +
-             std::to_string(spec.from) + ".." + std::to_string(spec.to));
+    r.Refuse("the checksum at " + std::to_string(spec.at) + ".." + std::to_string(atEnd) +
+             " lies inside its own range " + std::to_string(spec.from) + ".." + std::to_string(spec.to));
   }
   return spec;
 }
@@ -253,8 +262,8 @@ void CheckOnce(const SideFile& side) {
   const auto once = [&](std::map<int, int>& seen, int entry, int line, const char* what) {
     const auto [it, fresh] = seen.emplace(entry, line);
     if (!fresh) {
-      throw SideFileError(line, "entry " + std::to_string(entry) + " is already " + what + " on line " +
-                                    std::to_string(it->second));
+      throw SideFileError(
+          line, "entry " + std::to_string(entry) + " is already " + what + " on line " + std::to_string(it->second));
     }
   };
   for (const NumberSpec& n : side.numbers) once(said, n.entry, n.line, "described");
@@ -279,7 +288,8 @@ void CheckChecksumPlaces(const SideFile& side, std::span<const EntryShape> entri
       clash(n.line, n.entry, entries[static_cast<std::size_t>(n.entry - 1)].position,
             NumberWidth(n, entries[static_cast<std::size_t>(n.entry - 1)]));
     }
-    for (const FlagSpec& f : side.flags) clash(f.line, f.entry, entries[static_cast<std::size_t>(f.entry - 1)].position, 1);
+    for (const FlagSpec& f : side.flags)
+      clash(f.line, f.entry, entries[static_cast<std::size_t>(f.entry - 1)].position, 1);
     for (const RecordSpec& r : side.records) {
       for (int e = r.first; e <= r.last; ++e) {
         const EntryShape& s = entries[static_cast<std::size_t>(e - 1)];
