@@ -19,7 +19,7 @@ ZARN_RUN_PACKAGES=(
 ZARN_PACKAGES=(
   "${ZARN_RUN_PACKAGES[@]}"
   clang libclang-rt-dev clang-format clang-tidy
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-crcmod
   unifont libhangul-dev libhangul-data hunspell-ko
   xvfb xdotool xauth x11-utils libx11-dev
   man-db mandoc desktop-file-utils shared-mime-info appstream lintian file
