@@ -53,6 +53,7 @@ struct Definition {
   // The code of the item records after the listed ones: 0, or the row's
   // code in code order (row k has code k - 1).
   bool unusedCodeIsRow = false;
+  SideSource side;
 };
 
 class SourceReader {
@@ -338,6 +339,9 @@ class SourceReader {
       d.unusedItem = d.unusedItem || unused;
       for (int k = 0; k < 4; ++k) item.lines[k] = Text(Unquote(f[k + 2]), NameWidth, "the description line");
       Add(d.items, std::move(item), Items, "items");
+    } else if (keyword == "side") {
+      d.side.text += std::string(value) + "\n";
+      d.side.sourceLines.push_back(line_);
     } else if (keyword == "unused-item-code") {
       Once(keyword, seen_.unusedItemCode);
       if (value != "0" && value != "row") Fail("expected 'unused-item-code: 0' or 'unused-item-code: row'");
@@ -377,6 +381,12 @@ class Writer {
 };
 
 }  // namespace
+
+SideSource MakeSideFile(std::string_view source, const std::string& sourceName) {
+  Definition d = SourceReader(source, sourceName).Read();
+  for (const Entry& e : d.entries) d.side.entries.push_back({e.kind, e.pos, e.max});
+  return std::move(d.side);
+}
 
 std::string MakeDefinition(std::string_view source, const std::string& sourceName) {
   const Definition d = SourceReader(source, sourceName).Read();

@@ -24,6 +24,8 @@
 //                     of make's own form, without make's other checks
 //   trailing: BYTES   bytes after the last section, which the editor does not
 //                     read
+//   side:   LINE      a line of the side file ZARN.EXT (editor/model/side_file.h),
+//                     taken as it stands, in order
 //
 // For text records one blank after the colon is dropped and the rest taken
 // as it stands; the fields of entry and item records are trimmed of blanks,
@@ -40,13 +42,27 @@
 // section filled to its fixed size with empty records, every number on a
 // line of its own: 514 lines, and 1536 more for the item section, which is
 // written when some entry is of kind 3.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace definition_source {
 
 // Throws std::invalid_argument naming `sourceName`, the line and what is
 // wrong.
 std::string MakeDefinition(std::string_view source, const std::string& sourceName);
+
+// The side file of the same source: its side: lines, each ended by LF
+// (empty when the source has none), with the source line of each and the
+// kind, position and maximum of each entry, for checking the side file
+// against the definition before it is written. Throws as MakeDefinition.
+struct SideSource {
+  std::string text;
+  std::vector<int> sourceLines;
+  std::vector<std::array<std::int32_t, 3>> entries;
+};
+SideSource MakeSideFile(std::string_view source, const std::string& sourceName);
 
 }  // namespace definition_source

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // zarn make and zarn unmake: the definition file from its source and back.
+#include <stdexcept>
+
+#include "editor/model/side_file.h"
 #include "tools/definition_source/make.h"
 #include "tools/definition_source/unmake.h"
 #include "tools/zarn/command.h"
@@ -21,11 +24,40 @@ Files InputAndOutput(const Subcommand& sub, int argc, char** argv) {
   return files;
 }
 
+// The side file of the source, checked against its entries; refused with
+// the source line of its fault.
+std::string CheckedSideFile(const std::string& source, const std::string& name) {
+  const definition_source::SideSource side = definition_source::MakeSideFile(source, name);
+  std::vector<editor::EntryShape> shapes;
+  for (const auto& [kind, position, maximum] : side.entries) shapes.push_back({kind, position, maximum});
+  try {
+    editor::ParseSideFile(side.text, shapes);
+  } catch (const editor::SideFileError& error) {
+    throw std::invalid_argument(name + ":" +
+                                std::to_string(side.sourceLines[static_cast<std::size_t>(error.line() - 1)]) + ": " +
+                                error.what());
+  }
+  return side.text;
+}
+
+// The side file's name beside the definition file `output`.
+std::string SideFileBeside(const std::string& output) {
+  const std::size_t slash = output.rfind('/');
+  return (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + editor::SideFileName;
+}
+
 }  // namespace
 
 int MakeCommand(const Subcommand& sub, int argc, char** argv) {
   const Files files = InputAndOutput(sub, argc, argv);
-  WriteOutput(files.output, definition_source::MakeDefinition(ReadInput(files.input), files.input));
+  const std::string source = ReadInput(files.input);
+  const std::string definition = definition_source::MakeDefinition(source, files.input);
+  const std::string side = CheckedSideFile(source, files.input);
+  if (!side.empty() && (files.output.empty() || files.output == "-")) {
+    throw UsageError("the source has side: lines, so give -o FILE: ZARN.EXT is written beside it");
+  }
+  WriteOutput(files.output, definition);
+  if (!side.empty()) WriteOutput(SideFileBeside(files.output), side);
   return StatusDone;
 }
 
