@@ -9,6 +9,7 @@
 #include "core/runtime.h"
 #include "editor/model/definition_reader.h"
 #include "editor/model/definition_text.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "storage/game_folder.h"
 
@@ -116,6 +117,7 @@ std::string LoadDefinitionTables(std::vector<LineField>* fields) {
   ItemCount = items ? CountUntilEmpty(raw->items) : std::int16_t{0};
   for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
   FillLongMaxDigits();
+  LoadSideFile();
   return bytes;
 }
 

@@ -29,6 +29,8 @@ const SideFile& Side();
 // Why the side file is not in force, as "ZARN.EXT line N: ...", or "" when
 // it is in force or absent. While it is set, no save is written.
 const std::string& SideFileRefusal();
+// What follows the refusal where it is said.
+inline constexpr const char* SideFileRefusedNote = "; the entries of ZARN.CFG alone are shown, and nothing is saved";
 
 enum class RowKind { Plain, Number, Flag, String, Item, Reference };
 
