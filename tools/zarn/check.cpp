@@ -12,6 +12,7 @@
 #include "storage/game_folder.h"
 #include "storage/save_file.h"
 #include "tools/definition_source/johab.h"
+#include "tools/zarn/extended_values.h"
 
 namespace zarn {
 namespace {
@@ -91,7 +92,7 @@ class Checker {
     }
     for (int j = 1; j <= EntryCount; ++j) {
       for (int i = 1; i < j; ++i) {
-        if (Bytes(i).empty() || Bytes(j).empty()) continue;
+        if (Bytes(i).empty() || Bytes(j).empty() || FlagsOfOneByte(i, j)) continue;
         if (First(i) <= Last(j) && First(j) <= Last(i)) {
           Add(EntryLine(j), Entry(j) + " at " + Bytes(j) + " overlaps " + Entry(i) + " at " + Bytes(i) +
                                 ": saving writes both, the later one last");

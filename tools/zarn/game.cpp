@@ -123,4 +123,13 @@ int EntryWidth(int entry) {
   }
 }
 
+int ItemNamed(const std::string& value) {
+  const bool code = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  const std::string johab = code ? "" : Trimmed(definition_source::ToJohab(value));
+  for (int k = 1; k <= editor::ItemCount; ++k) {
+    if (code ? std::to_string(editor::ItemCode(k)) == value : Trimmed(editor::ItemName(k)) == johab) return k;
+  }
+  throw std::runtime_error(code ? "no item has the code " + value : "no item is named " + value);
+}
+
 }  // namespace zarn

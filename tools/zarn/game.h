@@ -59,4 +59,8 @@ std::string KindName(int kind);
 // for references and other kinds, which the editor never reads.
 int EntryWidth(int entry);
 
+// The row of the item table that a value names: by code, or by name;
+// throws std::runtime_error when none does.
+int ItemNamed(const std::string& value);
+
 }  // namespace zarn

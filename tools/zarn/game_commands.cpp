@@ -11,6 +11,7 @@
 
 #include "core/runtime.h"
 #include "editor/model/codec.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "editor/model/value_rules.h"
 #include "storage/backups.h"
@@ -19,6 +20,7 @@
 #include "tools/definition_source/johab.h"
 #include "tools/zarn/check.h"
 #include "tools/zarn/command.h"
+#include "tools/zarn/extended_values.h"
 #include "tools/zarn/game.h"
 
 namespace zarn {
@@ -78,6 +80,13 @@ nlohmann::ordered_json EntryJson(int i) {
   return e;
 }
 
+// One row: its entry's object with the side file's attributes.
+nlohmann::ordered_json RowJson(int row) {
+  nlohmann::ordered_json e = EntryJson(RowAt(row).entry);
+  AddRowAttributes(e, row);
+  return e;
+}
+
 std::string Padded(const std::string& utf8, std::size_t columns, std::size_t width) {
   return utf8 + std::string(width > columns ? width - columns : 0, ' ');
 }
@@ -85,6 +94,12 @@ std::string Padded(const std::string& utf8, std::size_t columns, std::size_t wid
 // A value as the table shows it.
 std::string Shown(const nlohmann::ordered_json& e) {
   if (e["value"].is_null()) return "-";
+  if (e.contains("shown"))
+    return std::to_string(e["value"].get<std::int64_t>()) + " (" + e["shown"].get<std::string>() + ")";
+  if (e.contains("scaled") && !e["scaled"].is_null()) {
+    return std::to_string(e["value"].get<std::int64_t>()) + " (" + e["scaled"].get<std::string>() + " " +
+           e["unit"].get<std::string>() + ")";
+  }
   if (e["kind"] == "string") return "\"" + e["value"].get<std::string>() + "\"";
   if (e["kind"] == "item") {
     return std::to_string(e["value"].get<int>()) +
@@ -95,16 +110,18 @@ std::string Shown(const nlohmann::ordered_json& e) {
 
 void PrintTable(const nlohmann::ordered_json& dump) {
   std::size_t name = 4;
-  for (int i = 1; i <= EntryCount; ++i) name = std::max(name, Trimmed(EntryName(i)).size());
+  for (int i = 1; i <= EntryCount; ++i) name = std::max(name, Trimmed(EntryName(i)).size() + 5);
   std::printf("# %s, slot %d: %s\n", dump["title"].get<std::string>().c_str(), dump["slot"].get<int>(),
               dump["file"].get<std::string>().c_str());
   std::printf("#   %s  kind       position  width  value\n", Padded("name", 4, name).c_str());
   for (const nlohmann::ordered_json& e : dump["entries"]) {
     const int i = e["entry"];
+    const std::string record = e["record"].is_null() ? "" : " #" + std::to_string(e["record"]["index"].get<int>());
     const std::string position = e["position"].is_null() ? "-" : std::to_string(e["position"].get<std::int64_t>());
-    std::printf("%3d %s  %-9s  %-8s  %-5d  %s\n", i,
-                Padded(e["name"].get<std::string>(), Trimmed(EntryName(i)).size(), name).c_str(),
-                e["kind"].get<std::string>().c_str(), position.c_str(), e["width"].get<int>(), Shown(e).c_str());
+    std::printf(
+        "%3d %s  %-9s  %-8s  %-5d  %s\n", i,
+        Padded(e["name"].get<std::string>() + record, Trimmed(EntryName(i)).size() + record.size(), name).c_str(),
+        e["kind"].get<std::string>().c_str(), position.c_str(), e["width"].get<int>(), Shown(e).c_str());
   }
 }
 
@@ -127,16 +144,6 @@ int EntryNamed(const std::string& entry) {
   }
   if (found == 0) throw std::runtime_error("no entry is named " + entry);
   return found;
-}
-
-// The item of the table that a value names: by code, or by name.
-int ItemNamed(const std::string& value) {
-  const bool code = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
-  const std::string johab = code ? "" : Trimmed(definition_source::ToJohab(value));
-  for (int k = 1; k <= ItemCount; ++k) {
-    if (code ? std::to_string(ItemCode(k)) == value : Trimmed(ItemName(k)) == johab) return k;
-  }
-  throw std::runtime_error(code ? "no item has the code " + value : "no item is named " + value);
 }
 
 // Changes the value of `entry` by the value dialog's and the picker's
@@ -223,11 +230,16 @@ int CheckCommand(const Subcommand& sub, int argc, char** argv) {
   const std::vector<Finding> found = CheckGame(game, missingOk, &notes);
   for (const Finding& n : notes) std::printf("# %s:%d: note: %s\n", game.definition.c_str(), n.line, n.text.c_str());
   for (const Finding& f : found) std::printf("%s:%d: %s\n", game.definition.c_str(), f.line, f.text.c_str());
-  if (found.empty()) {
+  std::size_t count = found.size();
+  for (const SideLine& line : CheckSideFile()) {
+    std::printf("%s%s\n", line.finding ? "" : "# ", line.text.c_str());
+    count += line.finding ? 1 : 0;
+  }
+  if (count == 0) {
     std::printf("# %s: no findings\n", game.definition.c_str());
     return StatusDone;
   }
-  std::printf("# %s: %zu finding%s\n", game.definition.c_str(), found.size(), found.size() == 1 ? "" : "s");
+  std::printf("# %s: %zu finding%s\n", game.definition.c_str(), count, count == 1 ? "" : "s");
   return StatusFindings;
 }
 
@@ -241,7 +253,8 @@ int DumpCommand(const Subcommand& sub, int argc, char** argv) {
                                  {"slot", where.slot},
                                  {"file", Readable(SaveName(where.slot))},
                                  {"entries", nlohmann::ordered_json::array()}};
-  for (int i = 1; i <= EntryCount; ++i) dump["entries"].push_back(EntryJson(i));
+  for (int r = 1; r <= RowCount(); ++r) dump["entries"].push_back(RowJson(r));
+  dump["checksums"] = ChecksumsJson(where.slot);
   if (json) {
     std::printf("%s\n", dump.dump(2).c_str());
   } else {
@@ -266,10 +279,25 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
   for (const std::string& pair : where.rest) {
     const std::size_t eq = pair.find('=');
     if (eq == std::string::npos) throw UsageError("'" + pair + "' is not ENTRY=VALUE");
-    const int entry = EntryNamed(pair.substr(0, eq));
-    const std::string before = Shown(EntryJson(entry));
-    SetValue(entry, pair.substr(eq + 1));
-    changes.push_back(Readable(Trimmed(EntryName(entry))) + ": " + before + " -> " + Shown(EntryJson(entry)));
+    const std::string named = pair.substr(0, eq);
+    const std::size_t hash = named.rfind('#');
+    const int entry = EntryNamed(named.substr(0, hash));
+    const int record =
+        hash == std::string::npos ? 0 : static_cast<int>(WholeNumber(named.substr(hash + 1), "the record"));
+    const int row = RowNamed(entry, record);
+    const auto shown = [&] { return Shown(row != 0 ? RowJson(row) : EntryJson(entry)); };
+    const std::string before = shown();
+    if (row != 0) {
+      try {
+        SetRowValue(row, pair.substr(eq + 1));
+      } catch (const std::runtime_error& error) {
+        throw std::runtime_error(Readable(Trimmed(EntryName(entry))) + ": " + error.what());
+      }
+    } else {
+      SetValue(entry, pair.substr(eq + 1));
+    }
+    changes.push_back(Readable(Trimmed(EntryName(entry))) + (record != 0 ? " #" + std::to_string(record) : "") + ": " +
+                      before + " -> " + shown());
   }
   if (!Reported([&] { return WriteValues(where.slot); })) {
     throw std::runtime_error(Readable(SaveName(where.slot)) + " changed on disk while zarn set ran; nothing was saved");
