@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "display/colours.h"
@@ -12,6 +14,7 @@
 #include "editor/help_screen.h"
 #include "editor/main_screen.h"
 #include "editor/model/codec.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "editor/program.h"
 #include "editor/save_question.h"
@@ -20,6 +23,7 @@
 #include "editor/window_title.h"
 #include "hantext/characters.h"
 #include "hantext/text.h"
+#include "hantext/utf8.h"
 #include "widgets/panels.h"
 
 namespace editor {
@@ -61,17 +65,44 @@ constexpr std::size_t ValueLineWidth = 38;
 // columns 4..33.
 constexpr int ScrollTop = 6, ScrollLeft = 3, ScrollBottom = 21, ScrollRight = 32;
 
-// Index of the entry under the cursor, of the entry on the first list row,
-// and of the entry that may stand on the last list row.
+// Index of the row under the cursor, of the row on the first list row, and
+// of the row that may stand on the last list row. Without a side file row i
+// is entry i; a record entry stands once for each of its records.
 std::int16_t CurrentEntry = 1;
 std::int16_t ListTop = 1;
 std::int16_t ListBottom = 16;
 
-// Prints the entry's name at the text position: white on light blue under
+// The number of rows listed: EntryCount without a side file.
+int RowTotal() { return RowCount(); }
+
+// A row's name as listed, 30 bytes: the entry's name, or for a record the
+// record's name (or the entry's) with the record's number, then the
+// entry's name when the record has a name of its own. A record's name is
+// put together in one buffer kept from row to row.
+std::string_view RowName(int row) {
+  const Row& r = RowAt(row);
+  if (r.record == 0) return EntryName(r.entry).str();
+  static std::string name;
+  const std::string& own = EntryName(r.entry).str();
+  const std::size_t end = own.find_last_not_of(' ');
+  const std::string_view entry = std::string_view(own).substr(0, end == std::string::npos ? 0 : end + 1);
+  name.clear();
+  if (!r.recordSpec->name.empty()) name = hantext::Utf8ToJohabReplacing(r.recordSpec->name) + " ";
+  name += std::to_string(r.record);
+  if (r.recordSpec->name.empty()) {
+    name.insert(0, std::string(entry) + " ");
+  } else {
+    name.append(" ").append(entry);
+  }
+  name = FixedString<30>(name).str();
+  return name;
+}
+
+// Prints the row's name at the text position: white on light blue under
 // the cursor, white on green otherwise.
-void PrintEntryRow(int entry, bool highlighted) {
+void PrintEntryRow(int row, bool highlighted) {
   hantext::SetTextColours(White, highlighted ? LightBlue : Green);
-  hantext::PrintText(EntryName(entry).str());
+  hantext::PrintText(RowName(row));
 }
 
 void DrawListPanel() {
@@ -87,7 +118,7 @@ void DrawListPanel() {
 void DrawListRows() {
   hantext::SetOpaqueBackground(1);
   widgets::LocateCell(NameColumn, FirstListRow);
-  const int last = std::min<int>(ListTop + ListRows - 1, EntryCount);
+  const int last = std::min<int>(ListTop + ListRows - 1, RowTotal());
   for (int i = ListTop; i <= last; ++i) PrintEntryRow(i, i == CurrentEntry);
   hantext::SetOpaqueBackground(0);
 }
@@ -101,27 +132,65 @@ std::string_view KindLabel(int kind) {
   return kind >= 0 && kind < static_cast<int>(std::size(KindLabels)) ? KindLabels[kind] : UnknownKindLabel;
 }
 
-// The maximum as the detail shows it, blank-padded to 11 bytes: the number,
-// the number and "자" for a string, "*" for entries without a numeric limit.
-std::string MaximumText(int entry) {
-  std::string text;
-  switch (EntryKind(entry)) {
-    case KindNumber:
-      text = std::to_string(EntryMax(entry));
+// Johab text of the side file's kinds and notes, converted once.
+const std::string& Johab(const char* utf8) {
+  static std::map<const char*, std::string> converted;
+  auto it = converted.find(utf8);
+  if (it == converted.end()) it = converted.emplace(utf8, hantext::Utf8ToJohab(utf8)).first;
+  return it->second;
+}
+
+// The kind as the detail shows it. With a side file every label is as wide
+// as its longest, so that a shorter one covers the one before.
+std::string KindText(const Row& row) {
+  std::string label;
+  switch (row.kind) {
+    case RowKind::Plain:
+      label = KindLabel(EntryKind(row.entry));
       break;
-    case KindString:
-      text = std::to_string(EntryMax(entry)) + std::string(Characters);
+    case RowKind::Number:
+      label = RowFormat(row).isSigned ? Johab("부호 있는 수") : std::string(KindLabels[KindNumber]);
+      break;
+    case RowKind::Flag:
+      label = Johab("플래그");
       break;
     default:
-      text = "*";
-      break;
+      label = KindLabel(EntryKind(row.entry));
+  }
+  if (!Side().Empty()) label.resize(12, ' ');
+  return label;
+}
+
+// The maximum as the detail shows it, blank-padded to 11 bytes: the number,
+// the number and "자" for a string, "*" for entries without a numeric limit;
+// for a number or flag of the side file its range.
+std::string MaximumText(const Row& row) {
+  std::string text;
+  const int entry = row.entry;
+  if (row.kind == RowKind::Number || row.kind == RowKind::Flag) {
+    const NumberRange range = RowRange(row);
+    text = std::to_string(range.high);
+    const std::string both = std::to_string(range.low) + ".." + text;
+    if (range.low < 0 && both.size() <= MaximumTextWidth) text = both;
+  } else {
+    switch (EntryKind(entry)) {
+      case KindNumber:
+        text = std::to_string(EntryMax(entry));
+        break;
+      case KindString:
+        text = std::to_string(EntryMax(entry)) + std::string(Characters);
+        break;
+      default:
+        text = "*";
+        break;
+    }
   }
   if (text.size() < MaximumTextWidth) text.resize(MaximumTextWidth, ' ');
   return text;
 }
 
 // A number in decimal with a blank where a minus sign would stand.
-std::string SignedText(std::int32_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
+std::string SignedText(std::int64_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
 
 // The detail's lines are put together in one buffer kept from key to key,
 // so that redrawing the detail allocates nothing once the buffer has grown.
@@ -146,8 +215,76 @@ void PrintBracketed(std::string_view value, int closeColumn) {
   widgets::PrintAt(11, 40, Yellow, Brown, value);
 }
 
+void PrintStringValue(std::string_view value) {
+  const std::string_view shown = hantext::CutToCharacters(value, ValueLineWidth - 2);
+  PrintBracketed(shown, 40 + static_cast<int>(shown.size()));
+}
+
+void PrintItemValue(unsigned char code) { PrintBracketed(ItemName(code + 1).str(), 70); }
+
+// A number at the end of the current-value line, or on the value line when
+// it is too long for it.
+void PrintNumberValue(const std::string& text) {
+  if (text.size() <= 12) {
+    widgets::PrintAt(10, 65, Yellow, Brown, text);
+  } else {
+    widgets::PrintAt(11, 40, Yellow, Brown, text);
+  }
+}
+
+// The text a flag's value is shown as: 켜짐 (on) or 꺼짐 (off), or its choice.
+std::string FlagText(const Row& row, std::int64_t value) {
+  const auto& choices = row.flag->choices;
+  if (!choices.empty()) {
+    return static_cast<std::size_t>(value) < choices.size()
+               ? hantext::Utf8ToJohabReplacing(choices[static_cast<std::size_t>(value)])
+               : std::to_string(value);
+  }
+  if (row.flag->bits.count > 1) return std::to_string(value);
+  return value != 0 ? Johab("켜짐") : Johab("꺼짐");
+}
+
+void PrintRowValue(int index, const Row& row) {
+  const std::optional<std::int64_t> number =
+      row.kind == RowKind::Number || row.kind == RowKind::Flag ? RowNumber(index) : std::nullopt;
+  switch (row.kind) {
+    case RowKind::Number:
+      PrintNumberValue(number ? SignedText(*number) : " ?");
+      break;
+    case RowKind::Flag:
+      widgets::PrintAt(10, 65, Yellow, Brown, " " + FlagText(row, *number));
+      break;
+    case RowKind::String:
+      PrintStringValue(RowBytes(index));
+      break;
+    case RowKind::Item:
+      PrintItemValue(static_cast<unsigned char>(RowBytes(index)[0]));
+      break;
+    default:
+      widgets::PrintAt(10, 66, Yellow, Brown, "*");
+  }
+}
+
+// The line under the value, with a side file: which record the row is
+// ("기록 3/6") and a scaled value with its unit ("= 7.25 하트").
+void PrintRowNotes(int index, const Row& row) {
+  std::string notes;
+  if (row.record != 0) notes = Johab("기록") + " " + std::to_string(row.record) + "/" + std::to_string(row.records);
+  if (row.number != nullptr &&
+      (row.number->scaleNumerator != row.number->scaleDenominator || !row.number->unit.empty())) {
+    if (const auto value = RowNumber(index)) {
+      notes += (notes.empty() ? "= " : "  = ") +
+               ScaledText(*value, row.number->scaleNumerator, row.number->scaleDenominator) + " " +
+               hantext::Utf8ToJohabReplacing(row.number->unit);
+    }
+  }
+  widgets::PrintAt(12, 39, White, Brown, BlankValueLine);
+  widgets::PrintAt(12, 39, White, Brown, hantext::CutToCharacters(notes, ValueLineWidth));
+}
+
 void DrawDetail(int slot) {
-  const int entry = CurrentEntry;
+  const Row& row = RowAt(CurrentEntry);
+  const int entry = row.entry;
   hantext::SetOpaqueBackground(1);
   widgets::PrintAt(11, 39, Yellow, Brown, BlankValueLine);
 
@@ -157,27 +294,64 @@ void DrawDetail(int slot) {
   widgets::PrintAt(7, 39, White, Brown,
                    Line(label, hantext::CutToCharacters(SaveName(slot), ValueLineWidth - label.size())));
   const std::string tag = std::string(EntryWord) + EntryTag(EntryName(entry).str(), TagLimit);
-  hantext::PrintText(Line(tag, KindOf, KindLabel(EntryKind(entry))));
-  hantext::PrintText(Line(tag, MaximumOf, MaximumText(entry)));
+  hantext::PrintText(Line(tag, KindOf, KindText(row)));
+  hantext::PrintText(Line(tag, MaximumOf, MaximumText(row)));
   hantext::PrintText(Line(tag, CurrentOf));
 
-  switch (EntryKind(entry)) {
-    case KindNumber:
-      widgets::PrintAt(10, 65, Yellow, Brown, SignedText(NumberValue(entry)));
-      break;
-    case KindString: {
-      const std::string_view shown = hantext::CutToCharacters(ValueText(entry), ValueLineWidth - 2);
-      PrintBracketed(shown, 40 + static_cast<int>(shown.size()));
-      break;
+  if (row.kind != RowKind::Plain) {
+    PrintRowValue(CurrentEntry, row);
+  } else {
+    switch (EntryKind(entry)) {
+      case KindNumber:
+        widgets::PrintAt(10, 65, Yellow, Brown, SignedText(NumberValue(entry)));
+        break;
+      case KindString:
+        PrintStringValue(ValueText(entry));
+        break;
+      case KindItem:
+        PrintItemValue(static_cast<unsigned char>(ValueItem(entry).str()[0]));
+        break;
+      default:  // references and unknown kinds have no value
+        widgets::PrintAt(10, 66, Yellow, Brown, "*");
+        break;
     }
-    case KindItem:
-      PrintBracketed(ItemName(static_cast<unsigned char>(ValueItem(entry).str()[0]) + 1).str(), 70);
-      break;
-    default:  // references and unknown kinds have no value
-      widgets::PrintAt(10, 66, Yellow, Brown, "*");
-      break;
   }
+  if (!Side().Empty()) PrintRowNotes(CurrentEntry, row);
   hantext::SetOpaqueBackground(0);
+}
+
+// Enter or Space on a flag: on becomes off and off on; a group of bits
+// goes to its next value, after the last back to 0.
+void ToggleFlag(int index) {
+  const std::int64_t value = RowNumber(index).value_or(0);
+  SetRowNumber(index, value >= RowRange(RowAt(index)).high ? 0 : value + 1);
+}
+
+void ShowNote(const char* utf8) {
+  OpenMessagePopup(Johab(utf8));
+  display::WaitKey();
+  CloseMessagePopup();
+}
+
+// A side file refused for this save is said once: on standard error (why)
+// and in a popup.
+void SayRefusalOnce() {
+  static std::string said;
+  if (SideFileRefusal().empty() || SideFileRefusal() == said) return;
+  said = SideFileRefusal();
+  Report(said + SideFileRefusedNote);
+  ShowNote("ZARN.EXT 를 쓸 수 없어 ZARN.CFG 의 항목만 보이고, 저장하지 않습니다.");
+}
+
+// S while the side file is refused: nothing is written.
+void SayNoSaving() { ShowNote("ZARN.EXT 가 잘못되어 저장하지 않습니다."); }
+
+// The row of a plain entry (an entry the side file leaves alone).
+int RowOfEntry(int entry) {
+  for (int row = 1; row <= RowTotal(); ++row) {
+    if (RowAt(row).entry == entry) return row;
+  }
+  return 1;
 }
 
 void MoveCursorUp(int slot) {
@@ -197,16 +371,16 @@ void MoveCursorUp(int slot) {
     PrintEntryRow(CurrentEntry + 1, false);
     DrawDetail(slot);
   } else {
-    CurrentEntry = EntryCount;
-    ListBottom = EntryCount;
-    ListTop = static_cast<std::int16_t>(std::max(EntryCount - (ListRows - 1), 1));
+    CurrentEntry = static_cast<std::int16_t>(RowTotal());
+    ListBottom = CurrentEntry;
+    ListTop = static_cast<std::int16_t>(std::max(RowTotal() - (ListRows - 1), 1));
     DrawListRows();
     DrawDetail(slot);
   }
 }
 
 void MoveCursorDown(int slot) {
-  if (CurrentEntry < EntryCount) {
+  if (CurrentEntry < RowTotal()) {
     ++CurrentEntry;
     int row = FirstListRow + CurrentEntry - ListTop;
     if (ListBottom < CurrentEntry) {
@@ -237,7 +411,7 @@ void DrawBrowser(int slot) {
   DrawListPanel();
   DrawListRows();
   DrawDetailPanel();
-  if (EntryCount > 0) DrawDetail(slot);
+  if (RowTotal() > 0) DrawDetail(slot);
 }
 
 // Saves every value, through the changed-on-disk question when the file
@@ -268,7 +442,7 @@ void ShowChangedEntry(int entry, int slot) {
     display::Beep();
     return;
   }
-  CurrentEntry = static_cast<std::int16_t>(entry);
+  CurrentEntry = static_cast<std::int16_t>(RowOfEntry(entry));
   if (CurrentEntry < ListTop) ListTop = CurrentEntry;
   if (CurrentEntry > ListTop + ListRows - 1) ListTop = static_cast<std::int16_t>(CurrentEntry - (ListRows - 1));
   ListBottom = static_cast<std::int16_t>(ListTop + ListRows - 1);
@@ -306,6 +480,7 @@ std::string EntryTag(std::string_view name, int n) {
 }
 
 void BrowseEntries(int slot) {
+  SayRefusalOnce();
   CurrentEntry = 1;
   ListTop = 1;
   ListBottom = ListRows;
@@ -320,20 +495,33 @@ void BrowseEntries(int slot) {
     if (key == keys::Esc && !display::CloseRequested()) LeaveProgram();
     if (key == keys::Esc) CloseRequested(slot);
     // With no entries the list stays empty and only P and Esc do anything.
-    if (EntryCount == 0) continue;
+    if (RowTotal() == 0) continue;
     if (key == keys::Up) {
       MoveCursorUp(slot);
     } else if (key == keys::Down) {
       MoveCursorDown(slot);
     } else if (key == "S" || key == "s") {
-      SaveValues(slot);
+      if (!SideFileRefusal().empty()) {
+        SayNoSaving();
+      } else {
+        SaveValues(slot);
+      }
     } else if (key == keys::F1) {
       ShowHelp();
       DrawBrowser(slot);
-    } else if (key == keys::Enter && EntryKind(CurrentEntry) != KindReference) {
-      BeginValueChange(CurrentEntry);
-      EditValue(CurrentEntry);
+    } else if ((key == keys::Enter || key == " ") && RowAt(CurrentEntry).kind == RowKind::Flag) {
+      ToggleFlag(CurrentEntry);
+      DrawDetail(slot);
+      ShowWindowTitle(slot);
+    } else if (key == keys::Enter && RowAt(CurrentEntry).kind == RowKind::Plain &&
+               EntryKind(RowAt(CurrentEntry).entry) != KindReference) {
+      BeginValueChange(RowAt(CurrentEntry).entry);
+      EditValue(RowAt(CurrentEntry).entry);
       EndValueChange();
+      DrawDetail(slot);
+      ShowWindowTitle(slot);
+    } else if (key == keys::Enter && RowAt(CurrentEntry).kind != RowKind::Plain) {
+      EditRow(CurrentEntry);
       DrawDetail(slot);
       ShowWindowTitle(slot);
     } else if (key == keys::CtrlZ) {

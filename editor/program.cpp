@@ -18,7 +18,6 @@
 #include "editor/model/codec.h"
 #include "editor/model/definition.h"
 #include "editor/model/definition_text.h"
-#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "editor/recent_games.h"
 #include "editor/save_question.h"
@@ -107,7 +106,6 @@ void LoadDefinition() {
   if (storage::DefinitionMissing()) ReportMissingDefinition();
   const std::string bytes = LoadDefinitionTables();
   for (const std::string& note : ExplainDefinitionText(bytes, true)) Report(note);
-  if (!SideFileRefusal().empty()) Report(SideFileRefusal() + SideFileRefusedNote);
   display::SetGraphicsMode();
   hinput::InitLineEditor();
 }

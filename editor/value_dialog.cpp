@@ -12,6 +12,7 @@
 #include "editor/browser.h"
 #include "editor/item_picker.h"
 #include "editor/model/codec.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "editor/model/value_rules.h"
 #include "editor/screen_save.h"
@@ -53,9 +54,20 @@ struct Field {
 // The field is as wide as the value rules say (ValueFieldWidth) and
 // centred; a very wide one moves left just far enough to end in the
 // screen's last column.
-Field FieldOf(int entry) {
-  const int width = ValueFieldWidth(entry);
-  return {std::min((ScreenColumns - width) / 2 + 1, ScreenColumns - 1 - width), width};
+Field FieldOfWidth(int width) { return {std::min((ScreenColumns - width) / 2 + 1, ScreenColumns - 1 - width), width}; }
+
+Field FieldOf(int entry) { return FieldOfWidth(ValueFieldWidth(entry)); }
+
+// A number row's field: as wide as the longer end of its range.
+Field FieldOfRow(const Row& row) {
+  const NumberRange range = RowRange(row);
+  return FieldOfWidth(static_cast<int>(std::max(std::to_string(range.low).size(), std::to_string(range.high).size())));
+}
+
+// Whether a typed text is a number (digits, with a '-' in front or not),
+// so that one out of range is refused with a beep rather than ignored.
+bool IsSignedDigits(const std::string& text) {
+  return IsDigits(text.starts_with('-') ? text.substr(1) : text) && text != "-";
 }
 
 void DrawValueDialog(int entry) {
@@ -120,6 +132,64 @@ void ValueDialog(int entry) {
     }
     display::Beep();
     start = std::to_string(EntryMax(entry));
+  }
+}
+
+void RowNumberDialog(int row) {
+  const Row& r = RowAt(row);
+  DrawValueDialog(r.entry);
+  const NumberRange range = RowRange(r);
+  const Field field = FieldOfRow(r);
+  const auto now = RowNumber(row);
+  std::string start = now ? std::to_string(*now) : "";
+  hinput::SetInputMode(1);
+  hantext::SetOpaqueBackground(0);
+  for (;;) {
+    hantext::SetTextColours(White, Black);
+    std::string text = start;
+    const std::string result = hinput::EditLine(FieldRow, static_cast<std::int16_t>(field.column),
+                                                static_cast<std::int16_t>(field.width), White, Black, text);
+    if (result == keys::Esc || !IsSignedDigits(result)) return;
+    if (const auto value = ParseNumber(result, range.low, range.high)) {
+      SetRowNumber(row, *value);
+      return;
+    }
+    // Out of range at either end: the end it passed is offered instead.
+    display::Beep();
+    start = std::to_string(result.starts_with('-') ? range.low : range.high);
+  }
+}
+
+void EditRow(int row) {
+  const Row& r = RowAt(row);
+  const int entry = r.entry;
+  switch (r.kind) {
+    case RowKind::Number: {
+      const Field field = FieldOfRow(r);
+      const int left = std::min(DialogLeft, 8 * field.column);
+      const int right = std::max(DialogRight, 8 * (field.column + field.width + 1) - 1);
+      display::SaveRect(left, DialogTop, right, DialogBottom, ScreenSave.Span());
+      RowNumberDialog(row);
+      display::RestoreRect(left, DialogTop, ScreenSave.Span());
+      break;
+    }
+    case RowKind::String:
+    case RowKind::Item: {
+      // The entry's own table is free (a row of the side file is never
+      // saved from it), so the dialog and the picker edit the row there.
+      const std::string before = RowBytes(row);
+      if (r.kind == RowKind::String) {
+        ValueText(entry) = before;
+      } else {
+        ValueItem(entry) = before;
+      }
+      EditValue(entry);
+      const std::string after = r.kind == RowKind::String ? ValueText(entry) : ValueItem(entry).str();
+      if (after != before) SetRowBytes(row, after);
+      break;
+    }
+    default:
+      break;
   }
 }
 

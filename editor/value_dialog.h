@@ -18,4 +18,11 @@ void EditValue(int entry);
 // rules are the model's (editor/model/value_rules.h).
 void ValueDialog(int entry);
 
+// Lets the user change a row the side file describes (editor/model/
+// extended.h): a number is typed into the value dialog, with a '-' where
+// its range goes below 0, and stored when it lies in the range; past either
+// end the dialog beeps and offers that end instead. Strings and items of a
+// record open the value dialog and the item picker as for an entry.
+void EditRow(int row);
+
 }  // namespace editor

@@ -3,6 +3,7 @@
 
 #include "display/display.h"
 #include "editor/model/codec.h"
+#include "editor/model/extended.h"
 #include "editor/model/globals.h"
 #include "hantext/utf8.h"
 
@@ -29,6 +30,10 @@ std::string CurrentValues() {
         break;
     }
     values += '\0';
+  }
+  // The rows of a side file keep their values themselves.
+  for (int row = 1; row <= RowCount(); ++row) {
+    if (RowAt(row).kind != RowKind::Plain) values += RowBytes(row) + '\0';
   }
   return values;
 }
