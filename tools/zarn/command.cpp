@@ -22,7 +22,8 @@ const Subcommand Subcommands[] = {
     {"make", "SOURCE [-o ZARN.CFG]", "write a definition file from its UTF-8 source",
      "Reads the readable UTF-8 source of a definition and writes the definition\n"
      "file ZARN.CFG: Johab text, CR LF line ends, every section filled to its\n"
-     "fixed size. Errors name the source line.\n"
+     "fixed size. The source's side: lines become the side file ZARN.EXT beside\n"
+     "FILE (so -o is needed then). Errors name the source line.\n"
      "\n"
      "  -o, --output=FILE  write FILE (default: standard output)\n",
      MakeCommand},
@@ -41,25 +42,31 @@ const Subcommand Subcommands[] = {
      "file, overlapping entries, string maxima outside 0..32767, positions below\n"
      "1, item codes out of order or repeated, item bytes that name no item, names\n"
      "the editor cuts, text that is not Johab, save files that are refused,\n"
-     "help lines over 70 bytes, colour escapes that hide a line's rest. Status 1\n"
-     "when anything is found. A save file that is not there yet is a note (a\n"
-     "line starting with '#'), not a finding.\n"
+     "help lines over 70 bytes, colour escapes that hide a line's rest; with a\n"
+     "side file ZARN.EXT, its refusal (with its line), and for every slot whether\n"
+     "each checksum it names matches the data now. Status 1 when anything is\n"
+     "found. A save file that is not there yet is a note (a line starting with\n"
+     "'#'), not a finding.\n"
      "\n"
      "  -m, --missing-ok       no notes for save files that are not there\n",
      CheckCommand},
     {"dump", "[GAME] SLOT [--json]", "show every value of a save file",
      "Reads the save file of SLOT (1..10) as zarnedit does and lists every entry:\n"
-     "number, name, kind, position, width and value.\n"
+     "number, name, kind, position, width and value; with a side file, a record's\n"
+     "entries once for each record (#N), and in JSON the side file's attributes\n"
+     "and the checksums as stored and as the data gives them.\n"
      "\n"
      "  -j, --json             print a JSON object for scripts\n",
      DumpCommand},
     {"set", "[GAME] SLOT ENTRY=VALUE...", "change values of a save file",
      "Changes values of the save file of SLOT as zarnedit's value dialog would\n"
      "and saves them as its S does (one transaction, a .bak copy of the file as it\n"
-     "was). ENTRY is an entry's number or name. A number must be digits within\n"
-     "0..maximum; a text is UTF-8 and must fit its field in Johab; an item is given\n"
-     "by its code or its name; references cannot be changed. Nothing is saved\n"
-     "unless every value is accepted.\n"
+     "was). ENTRY is an entry's number or name, ENTRY#N a record's. A number must\n"
+     "be digits within 0..maximum (a side file's: within its range, '-' first for\n"
+     "a negative one); a flag takes a number, on, off or a choice's name; a text\n"
+     "is UTF-8 and must fit its field in Johab; an item is given by its code or\n"
+     "its name; references cannot be changed. Nothing is saved unless every\n"
+     "value is accepted; the checksums of a side file are worked out in the save.\n"
      "The first save of a file keeps it as NAME.bak, which is never replaced;\n"
      "later ones keep numbered copies NAME.~N~ ('zarn restore' puts one back).\n"
      "\n",
