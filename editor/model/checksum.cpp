@@ -71,11 +71,15 @@ std::array<std::uint32_t, 256> CrcTable(const ChecksumAlgorithm& a) {
   return table;
 }
 
-std::uint32_t CrcOf(const ChecksumAlgorithm& a, std::string_view data) {
+// Runs the CRC register over `data`, telling `each` the checksum of every
+// start of it (its first k bytes, k = 0..size).
+template <typename Each>
+void RunCrc(const ChecksumAlgorithm& a, std::string_view data, Each each) {
   const int bits = 8 * a.bytes;
   const auto table = CrcTable(a);
   // A reflected register holds the reflected initial value.
   std::uint32_t reg = a.reflected ? Reflect(a.initial, bits) : a.initial;
+  each((reg ^ a.finalXor) & Mask(a.bytes));
   for (const char c : data) {
     const auto byte = static_cast<unsigned char>(c);
     if (a.reflected) {
@@ -83,8 +87,21 @@ std::uint32_t CrcOf(const ChecksumAlgorithm& a, std::string_view data) {
     } else {
       reg = ((reg << 8) ^ table[((reg >> (bits - 8)) ^ byte) & 0xFF]) & Mask(a.bytes);
     }
+    each((reg ^ a.finalXor) & Mask(a.bytes));
   }
-  return (reg ^ a.finalXor) & Mask(a.bytes);
+}
+
+// A sum, exclusive-or or negated sum from the byte sum and the
+// exclusive-or of the bytes.
+std::uint32_t Finished(const ChecksumAlgorithm& a, std::uint32_t sum, std::uint32_t all) {
+  switch (a.method) {
+    case Sum:
+      return sum & Mask(a.bytes);
+    case NegatedSum:
+      return (0u - sum) & Mask(a.bytes);
+    default:
+      return all;
+  }
 }
 
 }  // namespace
@@ -104,20 +121,34 @@ const ChecksumAlgorithm* FindChecksum(std::string_view name) {
 }
 
 std::uint32_t ComputeChecksum(const ChecksumAlgorithm& algorithm, std::string_view data) {
-  std::uint32_t sum = 0, all = 0;
-  switch (algorithm.method) {
-    case Sum:
-    case NegatedSum:
-      for (const char c : data) sum += static_cast<unsigned char>(c);
-      if (algorithm.method == NegatedSum) sum = 0u - sum;
-      return sum & Mask(algorithm.bytes);
-    case Xor:
-      for (const char c : data) all ^= static_cast<unsigned char>(c);
-      return all;
-    case Crc:
-      return CrcOf(algorithm, data);
+  std::uint32_t result = 0;
+  if (algorithm.method == Crc) {
+    RunCrc(algorithm, data, [&](std::uint32_t value) { result = value; });
+    return result;
   }
-  return 0;
+  std::uint32_t sum = 0, all = 0;
+  for (const char c : data) {
+    sum += static_cast<unsigned char>(c);
+    all ^= static_cast<unsigned char>(c);
+  }
+  return Finished(algorithm, sum, all);
+}
+
+std::vector<std::uint32_t> PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data) {
+  std::vector<std::uint32_t> out;
+  out.reserve(data.size() + 1);
+  if (algorithm.method == Crc) {
+    RunCrc(algorithm, data, [&](std::uint32_t value) { out.push_back(value); });
+    return out;
+  }
+  std::uint32_t sum = 0, all = 0;
+  out.push_back(Finished(algorithm, sum, all));
+  for (const char c : data) {
+    sum += static_cast<unsigned char>(c);
+    all ^= static_cast<unsigned char>(c);
+    out.push_back(Finished(algorithm, sum, all));
+  }
+  return out;
 }
 
 }  // namespace editor

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace editor {
 
@@ -33,5 +34,9 @@ const ChecksumAlgorithm* FindChecksum(std::string_view name);
 
 // The checksum of `data` by `algorithm`, in its width.
 std::uint32_t ComputeChecksum(const ChecksumAlgorithm& algorithm, std::string_view data);
+
+// The checksum of every start of `data`: element k is that of its first k
+// bytes (k = 0..size), in one pass.
+std::vector<std::uint32_t> PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data);
 
 }  // namespace editor
