@@ -17,6 +17,7 @@
 #include "tools/definition_source/johab.h"
 #include "tools/zarn/command.h"
 #include "tools/zarn/find.h"
+#include "tools/zarn/find_extended.h"
 #include "tools/zarn/game.h"
 
 namespace zarn {
@@ -198,6 +199,7 @@ class EntriesBeside {
 }  // namespace
 
 int FindCommand(const Subcommand& sub, int argc, char** argv) {
+  if (const int status = ChecksumSearch(argc, argv); status >= 0) return status;
   FindRequest pairs;
   std::vector<char*> args = TakePairs(argc, argv, pairs);
   std::string text, name = "value", state;
@@ -318,7 +320,8 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
         "them (or --max N to list more)\n",
         static_cast<long long>(tally.count - static_cast<std::int64_t>(tally.listed.size())));
   }
-  return tally.count > 0 ? StatusDone : StatusFindings;
+  const std::int64_t encoded = PrintEncodedCandidates(steps, files, name, static_cast<std::size_t>(max));
+  return tally.count + encoded > 0 ? StatusDone : StatusFindings;
 }
 
 }  // namespace zarn

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// What zarn find adds for values beyond the definition's own rule: places
+// where every save holds its number highest byte first or as packed BCD,
+// and, given two saves, where a checksum of the side file's kinds lives.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/model/checksum.h"
+#include "editor/model/number_format.h"
+#include "tools/zarn/find.h"
+
+namespace zarn {
+
+// A place that holds every number sighting in `format`.
+struct EncodedCandidate {
+  std::int64_t pos = 0;  // from 1
+  editor::NumberFormat format;
+};
+
+// A save file and the number it holds.
+struct NumberSighting {
+  std::string file;
+  std::int64_t number = 0;
+};
+
+// Every place, big-endian (2 and 4 bytes) or BCD (1, 2 and 4 bytes, either
+// byte order), at which every file holds its number.
+std::vector<EncodedCandidate> FindEncoded(const std::vector<NumberSighting>& sightings,
+                                          const std::map<std::string, std::string_view>& files);
+
+// The source lines for a candidate: its entry line and, as a comment, the
+// side: line that says how the number is stored.
+std::vector<std::string> EncodedLines(const std::string& name, const EncodedCandidate& c);
+
+// For steps that each give a file's exact number (FILE=VALUE), prints the
+// candidates of FindEncoded after the finder's own, at most `limit` of
+// them, and returns how many there are; 0 for any other series.
+std::int64_t PrintEncodedCandidates(const std::vector<Step>& steps,
+                                    const std::map<std::string, std::string_view>& files, const std::string& name,
+                                    std::size_t limit);
+
+// A checksum that both saves carry right.
+struct ChecksumGuess {
+  const editor::ChecksumAlgorithm* algorithm = nullptr;
+  std::int64_t from = 0, to = 0, at = 0;  // from 1, `to` inclusive
+  editor::ByteOrder order = editor::ByteOrder::Little;
+};
+
+// The bytes of the two saves that are searched at most.
+inline constexpr std::size_t ChecksumSearchLimit = 1024 * 1024;
+
+// Tries every algorithm, stored anywhere in two saves of one length (in
+// either byte order, where those bytes differ between them), over all the
+// bytes before it, and, stored in the first 16 bytes, over all the bytes
+// after it; keeps the ones both saves match. Throws std::runtime_error for
+// saves of different lengths or longer than ChecksumSearchLimit.
+std::vector<ChecksumGuess> GuessChecksums(const std::string& a, const std::string& b);
+
+// The side: line of a guess.
+std::string ChecksumLine(const ChecksumGuess& guess);
+
+// zarn find --checksum A B: prints the guesses as side: lines; status 1
+// when there is none. `args` are the operands after "find"; returns -1 when
+// they hold no --checksum.
+int ChecksumSearch(int argc, char** argv);
+
+}  // namespace zarn
