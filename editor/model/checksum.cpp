@@ -53,10 +53,11 @@ std::uint32_t Reflect(std::uint32_t value, int bits) {
 // a reflected CRC the register moves right and holds the reflected
 // polynomial, otherwise it moves left with the byte in its top bits.
 std::array<std::uint32_t, 256> CrcTable(const ChecksumAlgorithm& a) {
+  std::array<std::uint32_t, 256> table{};
+  if (a.bytes != 2 && a.bytes != 4) return table;  // every CRC here has 16 or 32 bits
   const int bits = 8 * a.bytes;
   const std::uint32_t top = 1u << (bits - 1);
   const std::uint32_t reflectedPoly = Reflect(a.polynomial, bits);
-  std::array<std::uint32_t, 256> table{};
   for (std::uint32_t byte = 0; byte < 256; ++byte) {
     std::uint32_t reg = a.reflected ? byte : byte << (bits - 8);
     for (int k = 0; k < 8; ++k) {
