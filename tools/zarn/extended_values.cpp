@@ -143,9 +143,9 @@ void AddRowAttributes(nlohmann::ordered_json& e, int row) {
   e["signed"] = number ? nlohmann::ordered_json(format.isSigned) : nullptr;
   e["order"] = number ? nlohmann::ordered_json(OrderName(format.order)) : nullptr;
   e["encoding"] = number ? nlohmann::ordered_json(format.encoding == Encoding::Bcd ? "bcd" : "binary") : nullptr;
-  e["bits"] = r.flag != nullptr ? nlohmann::ordered_json{{"low", r.flag->bits.low},
-                                                         {"high", r.flag->bits.low + r.flag->bits.count - 1}}
-                                : nullptr;
+  e["bits"] = r.kind == RowKind::Flag ? nlohmann::ordered_json{{"low", r.flag->bits.low},
+                                                               {"high", r.flag->bits.low + r.flag->bits.count - 1}}
+                                      : nullptr;
   e["record"] = r.record != 0 ? nlohmann::ordered_json{{"index", r.record}, {"count", r.records}} : nullptr;
   if (r.kind == RowKind::Plain) return;
   e["position"] = r.kind == RowKind::Reference ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.position);
