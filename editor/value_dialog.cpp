@@ -104,6 +104,18 @@ std::string WithoutZeroPadding(const std::string& value) {
   return end == std::string::npos ? std::string() : value.substr(0, end + 1);
 }
 
+// Runs `dialog` with the screen under the box saved and put back after it. A
+// field wider than the box reaches past it; its cells are saved and
+// restored with the box.
+template <typename Dialog>
+void UnderDialog(const Field& field, Dialog dialog) {
+  const int left = std::min(DialogLeft, 8 * field.column);
+  const int right = std::max(DialogRight, 8 * (field.column + field.width + 1) - 1);
+  display::SaveRect(left, DialogTop, right, DialogBottom, ScreenSave.Span());
+  dialog();
+  display::RestoreRect(left, DialogTop, ScreenSave.Span());
+}
+
 }  // namespace
 
 void ValueDialog(int entry) {
@@ -164,15 +176,9 @@ void EditRow(int row) {
   const Row& r = RowAt(row);
   const int entry = r.entry;
   switch (r.kind) {
-    case RowKind::Number: {
-      const Field field = FieldOfRow(r);
-      const int left = std::min(DialogLeft, 8 * field.column);
-      const int right = std::max(DialogRight, 8 * (field.column + field.width + 1) - 1);
-      display::SaveRect(left, DialogTop, right, DialogBottom, ScreenSave.Span());
-      RowNumberDialog(row);
-      display::RestoreRect(left, DialogTop, ScreenSave.Span());
+    case RowKind::Number:
+      UnderDialog(FieldOfRow(r), [row] { RowNumberDialog(row); });
       break;
-    }
     case RowKind::String:
     case RowKind::Item: {
       // The entry's own table is free (a row of the side file is never
@@ -197,14 +203,7 @@ void EditValue(int entry) {
   switch (EntryKind(entry)) {
     case KindNumber:
     case KindString: {
-      // A string field wider than the box reaches past it; its cells are
-      // saved and restored with the box.
-      const Field field = FieldOf(entry);
-      const int left = std::min(DialogLeft, 8 * field.column);
-      const int right = std::max(DialogRight, 8 * (field.column + field.width + 1) - 1);
-      display::SaveRect(left, DialogTop, right, DialogBottom, ScreenSave.Span());
-      ValueDialog(entry);
-      display::RestoreRect(left, DialogTop, ScreenSave.Span());
+      UnderDialog(FieldOf(entry), [entry] { ValueDialog(entry); });
       break;
     }
     case KindItem:
