@@ -13,7 +13,7 @@
 
 #include "editor/model/checksum.h"
 #include "tests/zarn/files.h"
-#include "tools/cfgmake/johab.h"
+#include "tools/definition_source/johab.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(SideFileGame, SetWritesEachKindAndBothChecksumsAndNothingElse) {
   want[28] = static_cast<char>((original_[28] & ~0x31) | 0x30);
   want.replace(32 + 5 * 16 + 9, 2, std::string("\x03\xE7", 2));
   want[32 + 11] = static_cast<char>(original_[32 + 11] | 0x01);
-  want.replace(32 + 5 * 16, 8, cfgmake::ToJohab("파도") + std::string(4, '\0'));
+  want.replace(32 + 5 * 16, 8, definition_source::ToJohab("파도") + std::string(4, '\0'));
   char x = 0;
   for (int k = 32; k < 128; ++k) x = static_cast<char>(x ^ want[static_cast<std::size_t>(k)]);
   want[31] = x;
