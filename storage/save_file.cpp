@@ -263,6 +263,21 @@ void KeepAttributes(int from, int to, const struct stat& original) {
 
 enum class Replaced { Done, Changed, NoNewFile };
 
+// The descriptor to look at a renamed temporary through. The page's
+// in-memory file system finds an open file's status by the name it was
+// opened under, which the rename took away, so there it is opened again by
+// its new name (and kept open in `temporary` until the look is done).
+int LookableAfterRename(int dir, const std::string& target, Temporary& temporary) {
+#ifdef __EMSCRIPTEN__
+  UniqueFd renamed(::openat(dir, target.c_str(), O_RDONLY | O_CLOEXEC));
+  if (renamed.valid()) temporary.fd = std::move(renamed);
+#else
+  (void)dir;
+  (void)target;
+#endif
+  return temporary.fd.get();
+}
+
 // Builds `target` in `dir` as a copy of `from` with the patches in, flushed,
 // and renames it over `target`, which must still name `from` as the version
 // `seen` right before (unless `seen` is null). The new file is locked from
@@ -299,7 +314,7 @@ Replaced ReplaceWithPatchedCopy(int dir, const std::string& target, int from, co
   } catch (const std::system_error& error) {
     SayOnce("sync folder", "the folder of " + target + " could not be flushed to disk: " + error.code().message());
   }
-  if (version != nullptr) *version = Look(to);
+  if (version != nullptr) *version = Look(LookableAfterRename(dir, target, temporary));
   return Replaced::Done;
 }
 
