@@ -30,6 +30,15 @@
   window.addEventListener('resize', fit);
   fit();
 
+  // Leaving the page with values not saved (the title's * marks them, as
+  // the window's does): the browser asks first, as the window asks before
+  // it closes. A page cannot show its own question there, only the browser's.
+  window.addEventListener('beforeunload', (event) => {
+    if (!document.title.startsWith('*')) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
   // --- Keyboard: events wait in a queue until the program takes them.
   const queue = [];
   let wake = null;

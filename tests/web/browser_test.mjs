@@ -265,7 +265,18 @@ for (const file of scripts) {
   const marked = { value_hangul: true, save: false }[name];
   check(title.endsWith(' - zarnedit') && title.includes('달무리') && (marked === undefined || title.startsWith('*') === marked),
         `${name}: the page's title is the window's: ${title}`);
-  await page.close();
+  // Leaving the page asks first exactly when values are not saved.
+  if (marked !== undefined) {
+    let asked = false;
+    page.on('dialog', async (dialog) => {
+      asked = asked || dialog.type() === 'beforeunload';
+      await dialog.accept();
+    });
+    await page.close({ runBeforeUnload: true });
+    await new Promise((r) => setTimeout(r, 500));
+    check(asked === marked, `${name}: leaving the page ${marked ? 'asks first' : 'asks nothing'} (${asked ? 'asked' : 'did not ask'})`);
+  }
+  if (!page.isClosed()) await page.close();
 }
 
 // 1b. The keys the editor reads stay with the page (no help page, no focus
