@@ -126,7 +126,7 @@ const Subcommand Subcommands[] = {
     {"init", "[GAME] SAVE...", "write a first definition that names the saves as slots",
      "Writes a first ZARN.CFG into GAME (default: the current folder): the\n"
      "folder's name as the title, each SAVE as slots 1, 2, ... (at most 10), no\n"
-     "entries yet, and help lines on finding values with zarnedit's finder (F3).\n"
+     "entries yet, and help lines on finding values with zarn find.\n"
      "A folder that has a definition already is left as it is (status 1).\n",
      InitCommand},
 };
