@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/runtime.h"
 
@@ -54,16 +56,45 @@ std::string RealFolderOf(const std::string& name) {
   return path;
 }
 
+const char* NodeKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a socket";
+}
+
 std::string ReadWholeFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailFile(name, "open", errno);
-  // Read straight into a buffer of the file's size (a save file may be
-  // large), growing it only for a file that grows meanwhile or has no size.
+  const auto refuse = [&name](const struct stat& st, int fd) {
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular && st.st_size <= WholeFileLimit) return;
+    if (fd >= 0) ::close(fd);
+    if (!regular) core::Fail(core::BadArgument, name + ": " + NodeKind(st.st_mode) + ", not a regular file: not read");
+    core::Fail(core::BadArgument, name + ": too large to read whole (" + std::to_string(st.st_size) +
+                                      " bytes; at most " + std::to_string(WholeFileLimit >> 20) + " MiB)");
+  };
   struct stat st {};
-  std::string content(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536, '\0');
+  if (::stat(name.c_str(), &st) != 0) FailFile(name, "open", errno);
+  refuse(st, -1);
+  // The open does not wait should the name have become a FIFO meanwhile,
+  // and what it opened is looked at again.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) FailFile(name, "open", errno);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailFile(name, "open", error);
+  }
+  refuse(st, fd);
+  // Read straight into a buffer of the file's size (a save file may be
+  // large), growing it only for a file that grows meanwhile, up to the limit.
+  std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t done = 0;
   for (;;) {
-    if (done == content.size()) content.resize(content.size() * 2);
+    if (done == content.size()) {
+      st.st_size = static_cast<off_t>(done);
+      refuse(st, fd);
+      content.resize(std::min<std::size_t>(content.size() * 2, WholeFileLimit + 1));
+    }
     const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -3,6 +3,8 @@
 // File services: the existence test, whole-file reading for text files, and
 // byte-addressed access at offsets for save files. Failures are run-time
 // failures whose message names the file.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,16 @@ bool IsRegularFile(const std::string& name);
 // when it cannot be had.
 std::string RealFolderOf(const std::string& name);
 
-// The whole content of a file.
+// The whole content of a regular file of at most WholeFileLimit bytes. A
+// FIFO, a device or a folder is refused by name before it is opened (one
+// would wait for a writer forever, another never end), and so is a larger
+// file (what is read whole is a definition, its source or a small save).
+inline constexpr std::int64_t WholeFileLimit = std::int64_t{256} << 20;
 std::string ReadWholeFile(const std::string& name);
+
+// What a file that is there but not a regular one is ("a FIFO", "a device",
+// "a folder", "a socket"), for a refusal that names it.
+const char* NodeKind(mode_t mode);
 
 // A file opened for reading and writing raw bytes, or for reading only where
 // the system refuses write access. Closed when the object goes.

@@ -37,14 +37,6 @@ std::string FollowLinks(const std::string& name) {
   FailWrite(name, "follow the link", ELOOP);
 }
 
-// What a file that is there but not a regular one is, for the refusal.
-const char* NodeKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "a socket";
-}
-
 // The file that a new version of `name` replaces (`path`, see FollowLinks),
 // refused unless it is a regular file or not there; whether it is there,
 // with its status in `st`.

@@ -56,6 +56,7 @@ class ZarnCommand : public ::testing::Test {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       const rlimit limit{fileLimit, fileLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::alarm(60);  // a command that hangs fails its test instead of stopping the run
       std::vector<char*> argv{const_cast<char*>(ZARN_TOOL)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -242,6 +243,33 @@ TEST_F(ZarnCommand, OutputGoesOnlyToRegularFilesOrALinksTarget) {
   EXPECT_EQ(locked.status, 1);
   EXPECT_EQ(locked.err, "zarn make: locked/ZARN.CFG: cannot write: Permission denied\n");
   EXPECT_FALSE(fs::exists(dir_ / "locked/ZARN.CFG"));
+}
+
+// What is read whole (a source for make, a definition for unmake) is a
+// regular file of bounded size: a FIFO (which would wait for a writer), a
+// device (which never ends), a folder and a file larger than the bound (a
+// sparse one here, which would fill memory) are refused by name at once.
+TEST_F(ZarnCommand, InputComesOnlyFromRegularFilesOfBoundedSize) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  { std::ofstream sparse(dir_ / "huge.cfg"); }
+  fs::resize_file(dir_ / "huge.cfg", std::uintmax_t{1} << 30);
+  struct Refusal {
+    std::string command, input, says;
+  };
+  const std::vector<Refusal> refusals = {
+      {"unmake", "pipe", "a FIFO, not a regular file: not read"},
+      {"make", "pipe", "a FIFO, not a regular file: not read"},
+      {"unmake", "/dev/zero", "a device, not a regular file: not read"},
+      {"unmake", "folder", "a folder, not a regular file: not read"},
+      {"unmake", "huge.cfg", "too large to read whole (1073741824 bytes; at most 256 MiB)"},
+  };
+  for (const Refusal& r : refusals) {
+    const Outcome o = Run({r.command, r.input});
+    EXPECT_EQ(o.status, 1) << r.command << " " << r.input;
+    EXPECT_EQ(o.err, "zarn " + r.command + ": " + r.input + ": " + r.says + "\n");
+  }
+  EXPECT_EQ(fs::status(dir_ / "pipe").type(), fs::file_type::fifo);
 }
 
 // make refuses by name and line what an editor does not show: a byte-order
