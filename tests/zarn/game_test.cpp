@@ -290,6 +290,7 @@ TEST_F(GameFolder, SetRefusesWhatTheEditorWouldNotTakeAndThenSavesNothing) {
     const char* message;
   } cases[] = {
       {"Gold=30001", "zarn set: Gold: 30001 is above the maximum (the editor takes 0..30000)"},
+      {"Gold=0000000000030001", "zarn set: Gold: 0000000000030001 is above the maximum"},
       {"Level=-1", "zarn set: Level: '-1' is not a number of digits (the editor takes 0..99)"},
       {"Level=1 Gold=+5", "zarn set: Gold: '+5' is not a number of digits"},
       {"이름=123456789", "zarn set: 이름: the text is 9 bytes in Johab, more than the 8 its field holds"},
@@ -313,6 +314,10 @@ TEST_F(GameFolder, SetRefusesWhatTheEditorWouldNotTakeAndThenSavesNothing) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_FALSE(fs::exists(dir_ / "B.SAV.bak"));
   EXPECT_EQ(Slurp(dir_ / "B.SAV").substr(10, 2), "\x02\x63");
+  // Leading zeros are taken as the editor takes them, beyond ten digits too.
+  const Outcome zeros = Zarn("set --no-backup " + dir_.string() + " 2 Level=000000000000000007 Gold=0000");
+  EXPECT_EQ(zeros.status, 0) << zeros.err;
+  EXPECT_EQ(Slurp(dir_ / "B.SAV").substr(11, 1), "\x07");
 }
 
 // A save that would make the file longer than the file-size limit allows:

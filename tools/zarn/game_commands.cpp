@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // zarn check, zarn dump, zarn set and zarn restore: a game's definition and
 // save files through the editor's own loader, codec and value rules.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -158,7 +159,10 @@ void SetValue(int entry, const std::string& value) {
       }
       const std::string range = " (the editor takes 0.." + std::to_string(EntryMax(entry)) + ")";
       if (!IsDigits(value)) throw std::runtime_error(what + "'" + value + "' is not a number of digits" + range);
-      const auto number = NumberWithin(value, EntryMax(entry));
+      // Leading zeros, however many, say nothing of the value: the editor's
+      // field takes 0012 as 12.
+      const std::size_t first = std::min(value.find_first_not_of('0'), value.size() - 1);
+      const auto number = NumberWithin(value.substr(first), EntryMax(entry));
       if (!number) throw std::runtime_error(what + value + " is above the maximum" + range);
       StoreNumber(entry, *number);
       break;
