@@ -386,6 +386,9 @@ TEST_F(Confinement, DefinitionIsNeverASaveFile) {
 
 // Out of file descriptors is said as such, not taken for a missing file.
 TEST_F(Definition, TooManyOpenFilesIsSaidAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need file descriptors of their own";
+#endif
   Write("ZARN.CFG", "definition");
   Write("SAVE.DAT", "save");
   const pid_t child = ::fork();

@@ -6,7 +6,8 @@
 # library, the input libraries, the panels, the fonts) defines is in ZARN, and
 # ZARN holds nothing of their namespaces. Symbols are compared by name, with
 # the suffixes the optimiser adds to copies of a function (.lto_priv.0,
-# .constprop.0, .cold) cut off.
+# .constprop.0, .cold) cut off, and without AddressSanitizer's indicators of
+# globals (__odr_asan.NAME), which every instrumented module defines.
 set -u
 zarn=$1 nm=$2
 shift 2
@@ -19,7 +20,7 @@ names() {
     "$nm" --defined-only -g "$file" | awk 'NF == 3 && $2 ~ /^[TDBRS]$/ { print $3 }'
   else
     "$nm" "$file" | awk 'NF == 3 { print $3 }'
-  fi | sed 's/\..*//' | sort -u
+  fi | sed 's/\..*//' | grep -v '^__odr_asan' | sort -u
 }
 
 names all "$zarn" >"$work/zarn"
