@@ -87,9 +87,9 @@ std::string_view RowName(int row) {
   const std::size_t end = own.find_last_not_of(' ');
   const std::string_view entry = std::string_view(own).substr(0, end == std::string::npos ? 0 : end + 1);
   name.clear();
-  if (!r.recordSpec->name.empty()) name = hantext::Utf8ToJohabReplacing(r.recordSpec->name) + " ";
+  if (!r.recordLayout->name.empty()) name = hantext::Utf8ToJohabReplacing(r.recordLayout->name) + " ";
   name += std::to_string(r.record);
-  if (r.recordSpec->name.empty()) {
+  if (r.recordLayout->name.empty()) {
     name.insert(0, std::string(entry) + " ");
   } else {
     name.append(" ").append(entry);

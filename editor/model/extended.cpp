@@ -31,27 +31,27 @@ State& Current() {
   return state;
 }
 
-template <typename Spec>
-const Spec* SpecOf(const std::vector<Spec>& specs, int entry) {
-  for (const Spec& s : specs) {
+template <typename Layout>
+const Layout* LayoutOf(const std::vector<Layout>& layouts, int entry) {
+  for (const Layout& s : layouts) {
     if (s.entry == entry) return &s;
   }
   return nullptr;
 }
 
-const RecordSpec* RecordOf(const SideFile& side, int entry) {
-  for (const RecordSpec& r : side.records) {
+const RecordLayout* RecordOf(const SideFile& side, int entry) {
+  for (const RecordLayout& r : side.records) {
     if (entry >= r.first && entry <= r.last) return &r;
   }
   return nullptr;
 }
 
-Row MakeRow(const SideFile& side, int entry, const RecordSpec* record, int index) {
+Row MakeRow(const SideFile& side, int entry, const RecordLayout* record, int index) {
   Row row;
   row.entry = entry;
-  row.number = SpecOf(side.numbers, entry);
-  row.flag = SpecOf(side.flags, entry);
-  row.recordSpec = record;
+  row.number = LayoutOf(side.numbers, entry);
+  row.flag = LayoutOf(side.flags, entry);
+  row.recordLayout = record;
   row.record = record != nullptr ? index : 0;
   row.records = record != nullptr ? record->count : 0;
   row.position = EntryPos(entry) + (record != nullptr ? (index - 1) * record->stride : 0);
@@ -98,7 +98,7 @@ std::int64_t FieldWidthOf(const Row& row) {
 void MakeRows(State& s) {
   s.rows.clear();
   for (int i = 1; i <= EntryCount; ++i) {
-    const RecordSpec* record = RecordOf(s.side, i);
+    const RecordLayout* record = RecordOf(s.side, i);
     if (record == nullptr) {
       s.rows.push_back(MakeRow(s.side, i, nullptr, 0));
       continue;
@@ -139,16 +139,16 @@ std::string Overlaid(const storage::FinalBytes& bytes, const std::vector<storage
   return out;
 }
 
-std::uint32_t StoredChecksum(const ChecksumSpec& c, const std::string& bytes) {
+std::uint32_t StoredChecksum(const ChecksumLayout& c, const std::string& bytes) {
   const NumberFormat format{c.algorithm->bytes, false, c.order, Encoding::Binary};
   return static_cast<std::uint32_t>(DecodeNumber(format, bytes).value_or(0));
 }
 
-std::string ChecksumBytes(const ChecksumSpec& c, std::uint32_t value) {
+std::string ChecksumBytes(const ChecksumLayout& c, std::uint32_t value) {
   return EncodeNumber({c.algorithm->bytes, false, c.order, Encoding::Binary}, value);
 }
 
-std::string ChecksumData(const ChecksumSpec& c, const storage::FinalBytes& bytes,
+std::string ChecksumData(const ChecksumLayout& c, const storage::FinalBytes& bytes,
                          const std::vector<storage::Patch>& patches) {
   return Overlaid(bytes, patches, c.from - 1, static_cast<std::size_t>(c.to - c.from + 1));
 }
@@ -210,7 +210,7 @@ const Row& RowAt(int row) {
 
 bool PlainEntry(int entry) {
   const SideFile& side = Current().side;
-  return SpecOf(side.numbers, entry) == nullptr && SpecOf(side.flags, entry) == nullptr &&
+  return LayoutOf(side.numbers, entry) == nullptr && LayoutOf(side.flags, entry) == nullptr &&
          RecordOf(side, entry) == nullptr;
 }
 
@@ -310,7 +310,7 @@ std::vector<storage::Patch> FinishSave(const storage::FinalBytes& bytes) {
     const int bits = BitsOf(static_cast<unsigned char>(s.values[k].bytes[0]), row.flag->bits);
     patches.push_back({row.position - 1, std::string(1, static_cast<char>(WithBits(now, row.flag->bits, bits)))});
   }
-  for (const ChecksumSpec& c : s.side.checksums) {
+  for (const ChecksumLayout& c : s.side.checksums) {
     patches.push_back({c.at - 1, ChecksumBytes(c, ComputeChecksum(*c.algorithm, ChecksumData(c, bytes, patches)))});
   }
   return patches;
@@ -322,7 +322,7 @@ void RowsSaved() {
 
 std::vector<ChecksumState> ChecksumsOf(const storage::FinalBytes& bytes) {
   std::vector<ChecksumState> states;
-  for (const ChecksumSpec& c : Current().side.checksums) {
+  for (const ChecksumLayout& c : Current().side.checksums) {
     const std::string stored = bytes(c.at - 1, static_cast<std::size_t>(c.algorithm->bytes));
     states.push_back({&c, StoredChecksum(c, stored), ComputeChecksum(*c.algorithm, ChecksumData(c, bytes, {}))});
   }

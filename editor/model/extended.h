@@ -40,9 +40,9 @@ struct Row {
   int records = 0;            // the record's count
   std::int64_t position = 0;  // from 1, of this record's field
   RowKind kind = RowKind::Plain;
-  const NumberSpec* number = nullptr;
-  const FlagSpec* flag = nullptr;
-  const RecordSpec* recordSpec = nullptr;
+  const NumberLayout* number = nullptr;
+  const FlagLayout* flag = nullptr;
+  const RecordLayout* recordLayout = nullptr;
 };
 
 int RowCount();
@@ -86,7 +86,7 @@ void RowsSaved();
 
 // A checksum of a save file as stored and as its data gives it.
 struct ChecksumState {
-  const ChecksumSpec* spec = nullptr;
+  const ChecksumLayout* layout = nullptr;
   std::uint32_t stored = 0;
   std::uint32_t computed = 0;
 };

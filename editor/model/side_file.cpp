@@ -103,61 +103,61 @@ std::optional<std::pair<std::string_view, std::string_view>> KeyValue(std::strin
   return std::pair{word.substr(0, eq), word.substr(eq + 1)};
 }
 
-NumberSpec ReadNumber(const LineReader& r, const std::vector<std::string_view>& words) {
+NumberLayout ReadNumber(const LineReader& r, const std::vector<std::string_view>& words) {
   if (words.size() < 2) r.Refuse("a number line names its entry: number ENTRY ...");
-  NumberSpec spec;
-  spec.line = r.line();
-  spec.entry = r.Entry(words[1]);
-  r.NeedNumberEntry(spec.entry, "number");
-  spec.format.width = 0;
+  NumberLayout layout;
+  layout.line = r.line();
+  layout.entry = r.Entry(words[1]);
+  r.NeedNumberEntry(layout.entry, "number");
+  layout.format.width = 0;
   for (std::size_t k = 2; k < words.size(); ++k) {
     const std::string_view w = words[k];
     const auto kv = KeyValue(w);
     if (w == "signed") {
-      spec.format.isSigned = true;
+      layout.format.isSigned = true;
     } else if (w == "big" || w == "little") {
-      spec.format.order = w == "big" ? ByteOrder::Big : ByteOrder::Little;
+      layout.format.order = w == "big" ? ByteOrder::Big : ByteOrder::Little;
     } else if (w == "bcd" || w == "binary") {
-      spec.format.encoding = w == "bcd" ? Encoding::Bcd : Encoding::Binary;
+      layout.format.encoding = w == "bcd" ? Encoding::Bcd : Encoding::Binary;
     } else if (kv && kv->first == "width") {
       const std::int64_t width = r.Number(kv->second, "the width");
       if (width != 1 && width != 2 && width != 4 && width != 8) r.Refuse("the width must be 1, 2, 4 or 8 bytes");
-      spec.format.width = static_cast<int>(width);
+      layout.format.width = static_cast<int>(width);
     } else if (kv && (kv->first == "min" || kv->first == "max")) {
-      (kv->first == "min" ? spec.low : spec.high) = r.Number(kv->second, "the " + std::string(kv->first));
+      (kv->first == "min" ? layout.low : layout.high) = r.Number(kv->second, "the " + std::string(kv->first));
     } else if (kv && kv->first == "scale") {
       const std::size_t slash = kv->second.find('/');
-      spec.scaleNumerator = r.Within(kv->second.substr(0, slash), "the scale", 1, 1000000);
+      layout.scaleNumerator = r.Within(kv->second.substr(0, slash), "the scale", 1, 1000000);
       if (slash != std::string_view::npos) {
-        spec.scaleDenominator = r.Within(kv->second.substr(slash + 1), "the scale's divisor", 1, 1000000);
+        layout.scaleDenominator = r.Within(kv->second.substr(slash + 1), "the scale's divisor", 1, 1000000);
       }
     } else if (kv && kv->first == "unit") {
-      spec.unit = std::string(kv->second);
+      layout.unit = std::string(kv->second);
     } else {
       r.Refuse("a number line takes signed, big, little, bcd, binary, width=, min=, max=, scale= and unit=, not '" +
                std::string(w) + "'");
     }
   }
-  if (spec.format.isSigned && spec.format.encoding == Encoding::Bcd) r.Refuse("a BCD number has no sign");
-  if (spec.low && spec.high && *spec.low > *spec.high) r.Refuse("min is above max");
-  NumberFormat format = spec.format;
-  format.width = NumberWidth(spec, r.Shape(spec.entry));
+  if (layout.format.isSigned && layout.format.encoding == Encoding::Bcd) r.Refuse("a BCD number has no sign");
+  if (layout.low && layout.high && *layout.low > *layout.high) r.Refuse("min is above max");
+  NumberFormat format = layout.format;
+  format.width = NumberWidth(layout, r.Shape(layout.entry));
   const NumberRange range = RangeOf(format);
-  for (const auto& bound : {spec.low, spec.high}) {
+  for (const auto& bound : {layout.low, layout.high}) {
     if (bound && (*bound < range.low || *bound > range.high)) {
       r.Refuse(std::to_string(*bound) + " does not fit the entry's " + std::to_string(format.width) + " bytes (" +
                std::to_string(range.low) + ".." + std::to_string(range.high) + ")");
     }
   }
-  return spec;
+  return layout;
 }
 
-FlagSpec ReadFlag(const LineReader& r, const std::vector<std::string_view>& words) {
+FlagLayout ReadFlag(const LineReader& r, const std::vector<std::string_view>& words) {
   if (words.size() < 2) r.Refuse("a flag line names its entry: flag ENTRY bits=B ...");
-  FlagSpec spec;
-  spec.line = r.line();
-  spec.entry = r.Entry(words[1]);
-  r.NeedNumberEntry(spec.entry, "flag");
+  FlagLayout layout;
+  layout.line = r.line();
+  layout.entry = r.Entry(words[1]);
+  r.NeedNumberEntry(layout.entry, "flag");
   bool bits = false;
   for (std::size_t k = 2; k < words.size(); ++k) {
     const auto kv = KeyValue(words[k]);
@@ -167,14 +167,14 @@ FlagSpec ReadFlag(const LineReader& r, const std::vector<std::string_view>& word
       const auto high = dash == std::string_view::npos
                             ? low
                             : static_cast<int>(r.Within(kv->second.substr(dash + 1), "the last bit", low, 7));
-      spec.bits = {low, high - low + 1};
+      layout.bits = {low, high - low + 1};
       bits = true;
     } else if (kv && kv->first == "choices") {
       std::string_view rest = kv->second;
       while (true) {
         const std::size_t bar = rest.find('|');
-        spec.choices.emplace_back(rest.substr(0, bar));
-        if (spec.choices.back().empty()) r.Refuse("a choice has no name");
+        layout.choices.emplace_back(rest.substr(0, bar));
+        if (layout.choices.back().empty()) r.Refuse("a choice has no name");
         if (bar == std::string_view::npos) break;
         rest.remove_prefix(bar + 1);
       }
@@ -183,77 +183,77 @@ FlagSpec ReadFlag(const LineReader& r, const std::vector<std::string_view>& word
     }
   }
   if (!bits) r.Refuse("a flag line says its bits: bits=B or bits=B-B");
-  if (spec.choices.size() > (std::size_t{1} << spec.bits.count)) {
-    r.Refuse(std::to_string(spec.choices.size()) + " choices are more than " + std::to_string(spec.bits.count) +
+  if (layout.choices.size() > (std::size_t{1} << layout.bits.count)) {
+    r.Refuse(std::to_string(layout.choices.size()) + " choices are more than " + std::to_string(layout.bits.count) +
              " bits can tell apart");
   }
-  return spec;
+  return layout;
 }
 
-RecordSpec ReadRecord(const LineReader& r, const std::vector<std::string_view>& words) {
+RecordLayout ReadRecord(const LineReader& r, const std::vector<std::string_view>& words) {
   if (words.size() < 2) r.Refuse("a record line names its entries: record ENTRY[-ENTRY] count=N stride=S");
-  RecordSpec spec;
-  spec.line = r.line();
+  RecordLayout layout;
+  layout.line = r.line();
   const std::size_t dash = words[1].find('-');
-  spec.first = r.Entry(words[1].substr(0, dash));
-  spec.last = dash == std::string_view::npos ? spec.first : r.Entry(words[1].substr(dash + 1));
-  if (spec.last < spec.first) r.Refuse("the record's last entry comes before its first");
+  layout.first = r.Entry(words[1].substr(0, dash));
+  layout.last = dash == std::string_view::npos ? layout.first : r.Entry(words[1].substr(dash + 1));
+  if (layout.last < layout.first) r.Refuse("the record's last entry comes before its first");
   bool count = false, stride = false;
   for (std::size_t k = 2; k < words.size(); ++k) {
     const auto kv = KeyValue(words[k]);
     if (kv && kv->first == "count") {
-      spec.count = static_cast<int>(r.Within(kv->second, "the count", 1, MaxRecordCount));
+      layout.count = static_cast<int>(r.Within(kv->second, "the count", 1, MaxRecordCount));
       count = true;
     } else if (kv && kv->first == "stride") {
-      spec.stride = r.Within(kv->second, "the stride", 1, storage::GrowthLimit);
+      layout.stride = r.Within(kv->second, "the stride", 1, storage::GrowthLimit);
       stride = true;
     } else if (kv && kv->first == "name") {
-      spec.name = std::string(kv->second);
+      layout.name = std::string(kv->second);
     } else {
       r.Refuse("a record line takes count=, stride= and name=, not '" + std::string(words[k]) + "'");
     }
   }
   if (!count || !stride) r.Refuse("a record line says count=N and stride=S");
-  for (int e = spec.first; e <= spec.last; ++e) {
+  for (int e = layout.first; e <= layout.last; ++e) {
     const EntryShape& s = r.Shape(e);
     if (s.kind != KindReference && s.position <= 0) r.Refuse("entry " + std::to_string(e) + " has no position");
   }
-  return spec;
+  return layout;
 }
 
-ChecksumSpec ReadChecksum(const LineReader& r, const std::vector<std::string_view>& words) {
+ChecksumLayout ReadChecksum(const LineReader& r, const std::vector<std::string_view>& words) {
   if (words.size() < 2) r.Refuse("a checksum line names its algorithm: checksum ALGORITHM from=P to=Q at=R");
-  ChecksumSpec spec;
-  spec.line = r.line();
-  spec.algorithm = FindChecksum(words[1]);
-  if (spec.algorithm == nullptr) r.Refuse("unknown checksum algorithm '" + std::string(words[1]) + "'");
+  ChecksumLayout layout;
+  layout.line = r.line();
+  layout.algorithm = FindChecksum(words[1]);
+  if (layout.algorithm == nullptr) r.Refuse("unknown checksum algorithm '" + std::string(words[1]) + "'");
   bool from = false, to = false, at = false;
   constexpr std::int64_t Last = std::int64_t{1} << 40;
   for (std::size_t k = 2; k < words.size(); ++k) {
     const auto kv = KeyValue(words[k]);
     if (kv && kv->first == "from") {
-      spec.from = r.Within(kv->second, "from", 1, Last);
+      layout.from = r.Within(kv->second, "from", 1, Last);
       from = true;
     } else if (kv && kv->first == "to") {
-      spec.to = r.Within(kv->second, "to", 1, Last);
+      layout.to = r.Within(kv->second, "to", 1, Last);
       to = true;
     } else if (kv && kv->first == "at") {
-      spec.at = r.Within(kv->second, "at", 1, Last);
+      layout.at = r.Within(kv->second, "at", 1, Last);
       at = true;
     } else if (kv && kv->first == "order" && (kv->second == "little" || kv->second == "big")) {
-      spec.order = kv->second == "big" ? ByteOrder::Big : ByteOrder::Little;
+      layout.order = kv->second == "big" ? ByteOrder::Big : ByteOrder::Little;
     } else {
       r.Refuse("a checksum line takes from=, to=, at= and order=little|big, not '" + std::string(words[k]) + "'");
     }
   }
   if (!from || !to || !at) r.Refuse("a checksum line says from=P to=Q at=R");
-  if (spec.to < spec.from) r.Refuse("the checksum's range ends before it starts");
-  const std::int64_t atEnd = spec.at + spec.algorithm->bytes - 1;
-  if (spec.at <= spec.to && atEnd >= spec.from) {
-    r.Refuse("the checksum at " + std::to_string(spec.at) + ".." + std::to_string(atEnd) +
-             " lies inside its own range " + std::to_string(spec.from) + ".." + std::to_string(spec.to));
+  if (layout.to < layout.from) r.Refuse("the checksum's range ends before it starts");
+  const std::int64_t atEnd = layout.at + layout.algorithm->bytes - 1;
+  if (layout.at <= layout.to && atEnd >= layout.from) {
+    r.Refuse("the checksum at " + std::to_string(layout.at) + ".." + std::to_string(atEnd) +
+             " lies inside its own range " + std::to_string(layout.from) + ".." + std::to_string(layout.to));
   }
-  return spec;
+  return layout;
 }
 
 // Each entry is said once: by one number or flag line, in one record.
@@ -266,9 +266,9 @@ void CheckOnce(const SideFile& side) {
           line, "entry " + std::to_string(entry) + " is already " + what + " on line " + std::to_string(it->second));
     }
   };
-  for (const NumberSpec& n : side.numbers) once(said, n.entry, n.line, "described");
-  for (const FlagSpec& f : side.flags) once(said, f.entry, f.line, "described");
-  for (const RecordSpec& r : side.records) {
+  for (const NumberLayout& n : side.numbers) once(said, n.entry, n.line, "described");
+  for (const FlagLayout& f : side.flags) once(said, f.entry, f.line, "described");
+  for (const RecordLayout& r : side.records) {
     for (int e = r.first; e <= r.last; ++e) once(recorded, e, r.line, "in a record");
   }
 }
@@ -276,7 +276,7 @@ void CheckOnce(const SideFile& side) {
 // No field the side file describes may lie over a checksum's place: the
 // checksum would overwrite the value on every save.
 void CheckChecksumPlaces(const SideFile& side, std::span<const EntryShape> entries) {
-  for (const ChecksumSpec& c : side.checksums) {
+  for (const ChecksumLayout& c : side.checksums) {
     const std::int64_t atEnd = c.at + c.algorithm->bytes - 1;
     const auto clash = [&](int line, int entry, std::int64_t first, int width) {
       if (width > 0 && first <= atEnd && first + width - 1 >= c.at) {
@@ -284,13 +284,13 @@ void CheckChecksumPlaces(const SideFile& side, std::span<const EntryShape> entri
                                       std::to_string(c.line) + " at " + std::to_string(c.at));
       }
     };
-    for (const NumberSpec& n : side.numbers) {
+    for (const NumberLayout& n : side.numbers) {
       clash(n.line, n.entry, entries[static_cast<std::size_t>(n.entry - 1)].position,
             NumberWidth(n, entries[static_cast<std::size_t>(n.entry - 1)]));
     }
-    for (const FlagSpec& f : side.flags)
+    for (const FlagLayout& f : side.flags)
       clash(f.line, f.entry, entries[static_cast<std::size_t>(f.entry - 1)].position, 1);
-    for (const RecordSpec& r : side.records) {
+    for (const RecordLayout& r : side.records) {
       for (int e = r.first; e <= r.last; ++e) {
         const EntryShape& s = entries[static_cast<std::size_t>(e - 1)];
         for (int k = 0; k < r.count; ++k) clash(r.line, e, s.position + k * r.stride, FieldWidth(side, e, s));
@@ -301,15 +301,15 @@ void CheckChecksumPlaces(const SideFile& side, std::span<const EntryShape> entri
 
 }  // namespace
 
-int NumberWidth(const NumberSpec& spec, const EntryShape& entry) {
-  return spec.format.width != 0 ? spec.format.width : ValueWidth(entry.maximum);
+int NumberWidth(const NumberLayout& layout, const EntryShape& entry) {
+  return layout.format.width != 0 ? layout.format.width : ValueWidth(entry.maximum);
 }
 
 int FieldWidth(const SideFile& side, int entry, const EntryShape& shape) {
-  for (const NumberSpec& n : side.numbers) {
+  for (const NumberLayout& n : side.numbers) {
     if (n.entry == entry) return NumberWidth(n, shape);
   }
-  for (const FlagSpec& f : side.flags) {
+  for (const FlagLayout& f : side.flags) {
     if (f.entry == entry) return 1;
   }
   switch (shape.kind) {
@@ -364,11 +364,11 @@ void CheckFitsFile(const SideFile& side, std::span<const EntryShape> entries, st
     }
   };
   const auto shape = [&](int entry) { return entries[static_cast<std::size_t>(entry - 1)]; };
-  for (const NumberSpec& n : side.numbers) {
+  for (const NumberLayout& n : side.numbers) {
     past(n.line, "entry " + std::to_string(n.entry), shape(n.entry).position + NumberWidth(n, shape(n.entry)) - 1);
   }
-  for (const FlagSpec& f : side.flags) past(f.line, "entry " + std::to_string(f.entry), shape(f.entry).position);
-  for (const RecordSpec& r : side.records) {
+  for (const FlagLayout& f : side.flags) past(f.line, "entry " + std::to_string(f.entry), shape(f.entry).position);
+  for (const RecordLayout& r : side.records) {
     for (int e = r.first; e <= r.last; ++e) {
       const int width = FieldWidth(side, e, shape(e));
       if (width == 0) continue;
@@ -376,7 +376,7 @@ void CheckFitsFile(const SideFile& side, std::span<const EntryShape> entries, st
            shape(e).position + (r.count - 1) * r.stride + width - 1);
     }
   }
-  for (const ChecksumSpec& c : side.checksums) {
+  for (const ChecksumLayout& c : side.checksums) {
     past(c.line, "the checksum's range", c.to);
     past(c.line, "the checksum", c.at + c.algorithm->bytes - 1);
   }

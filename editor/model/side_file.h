@@ -38,7 +38,7 @@ struct EntryShape {
   std::int32_t maximum = 0;
 };
 
-struct NumberSpec {
+struct NumberLayout {
   int line = 0;
   int entry = 0;
   NumberFormat format;  // width 0 until resolved: by the entry's maximum
@@ -47,14 +47,14 @@ struct NumberSpec {
   std::string unit;  // UTF-8
 };
 
-struct FlagSpec {
+struct FlagLayout {
   int line = 0;
   int entry = 0;
   BitGroup bits;
   std::vector<std::string> choices;  // UTF-8; empty: on/off
 };
 
-struct RecordSpec {
+struct RecordLayout {
   int line = 0;
   int first = 0, last = 0;  // entries
   int count = 1;
@@ -62,7 +62,7 @@ struct RecordSpec {
   std::string name;  // UTF-8; empty: each entry's own name
 };
 
-struct ChecksumSpec {
+struct ChecksumLayout {
   int line = 0;
   const ChecksumAlgorithm* algorithm = nullptr;
   std::int64_t from = 0, to = 0, at = 0;  // positions from 1, `to` inclusive
@@ -70,10 +70,10 @@ struct ChecksumSpec {
 };
 
 struct SideFile {
-  std::vector<NumberSpec> numbers;
-  std::vector<FlagSpec> flags;
-  std::vector<RecordSpec> records;
-  std::vector<ChecksumSpec> checksums;
+  std::vector<NumberLayout> numbers;
+  std::vector<FlagLayout> flags;
+  std::vector<RecordLayout> records;
+  std::vector<ChecksumLayout> checksums;
   bool Empty() const { return numbers.empty() && flags.empty() && records.empty() && checksums.empty(); }
 };
 
@@ -100,7 +100,7 @@ void CheckFitsFile(const SideFile& side, std::span<const EntryShape> entries, st
 
 // The width of a number entry as the side file has it: the explicit one,
 // or by the definition's maximum.
-int NumberWidth(const NumberSpec& spec, const EntryShape& entry);
+int NumberWidth(const NumberLayout& layout, const EntryShape& entry);
 
 // The bytes an entry's field takes: for a number its width, for a flag 1,
 // for a string its length, for an item 1, else 0.

@@ -148,7 +148,7 @@ TEST_F(ExtendedSaveTest, EditedSaveHasRightChecksumsAndNoOtherChange) {
   want[61] = static_cast<char>(crc & 0xFF);
   want[63] = static_cast<char>(ComputeChecksum(*FindChecksum("SUM-8"), std::string_view(want).substr(0, 62)));
   EXPECT_EQ(saved, want);
-  for (const ChecksumState& c : ChecksumsOf(Reader(saved))) EXPECT_EQ(c.stored, c.computed) << c.spec->line;
+  for (const ChecksumState& c : ChecksumsOf(Reader(saved))) EXPECT_EQ(c.stored, c.computed) << c.layout->line;
 
   // Read again: the values are those saved.
   ReadValues(1);

@@ -41,7 +41,7 @@ std::string HexBytes(const std::string& bytes) {
 }
 
 // The text a flag's value is shown as: its choice, or on/off.
-std::string FlagShown(const FlagSpec& flag, std::int64_t value) {
+std::string FlagShown(const FlagLayout& flag, std::int64_t value) {
   if (!flag.choices.empty()) {
     return static_cast<std::size_t>(value) < flag.choices.size() ? flag.choices[static_cast<std::size_t>(value)]
                                                                  : std::to_string(value);
@@ -51,7 +51,7 @@ std::string FlagShown(const FlagSpec& flag, std::int64_t value) {
 
 // A flag value as given to zarn set: a number, a choice, or on/off.
 std::int64_t FlagValue(const Row& row, const std::string& value) {
-  const FlagSpec& flag = *row.flag;
+  const FlagLayout& flag = *row.flag;
   for (std::size_t k = 0; k < flag.choices.size(); ++k) {
     if (flag.choices[k] == value) return static_cast<std::int64_t>(k);
   }
@@ -91,11 +91,11 @@ std::vector<SideLine> CheckSideFile() {
       continue;
     }
     for (const ChecksumState& c : ChecksumsOf(Reader(file))) {
-      const int bytes = c.spec->algorithm->bytes;
-      const std::string at = "the checksum at " + PositionHex(c.spec->at);
+      const int bytes = c.layout->algorithm->bytes;
+      const std::string at = "the checksum at " + PositionHex(c.layout->at);
       if (c.stored == c.computed) {
-        lines.push_back({slot + at + " (" + std::string(c.spec->algorithm->name) + " of " +
-                             std::to_string(c.spec->from) + ".." + std::to_string(c.spec->to) +
+        lines.push_back({slot + at + " (" + std::string(c.layout->algorithm->name) + " of " +
+                             std::to_string(c.layout->from) + ".." + std::to_string(c.layout->to) +
                              ") is right: " + Hex(c.stored, bytes),
                          false});
       } else {
@@ -108,9 +108,9 @@ std::vector<SideLine> CheckSideFile() {
 }
 
 bool FlagsOfOneByte(int i, int j) {
-  const FlagSpec* a = nullptr;
-  const FlagSpec* b = nullptr;
-  for (const FlagSpec& f : Side().flags) {
+  const FlagLayout* a = nullptr;
+  const FlagLayout* b = nullptr;
+  for (const FlagLayout& f : Side().flags) {
     if (f.entry == i) a = &f;
     if (f.entry == j) b = &f;
   }
@@ -124,12 +124,12 @@ nlohmann::ordered_json ChecksumsJson(int slot) {
   if (Side().checksums.empty()) return list;
   storage::SaveFile file(SaveName(slot));
   for (const ChecksumState& c : ChecksumsOf(Reader(file))) {
-    list.push_back({{"algorithm", c.spec->algorithm->name},
-                    {"from", c.spec->from},
-                    {"to", c.spec->to},
-                    {"at", c.spec->at},
-                    {"width", c.spec->algorithm->bytes},
-                    {"order", OrderName(c.spec->order)},
+    list.push_back({{"algorithm", c.layout->algorithm->name},
+                    {"from", c.layout->from},
+                    {"to", c.layout->to},
+                    {"at", c.layout->at},
+                    {"width", c.layout->algorithm->bytes},
+                    {"order", OrderName(c.layout->order)},
                     {"stored", c.stored},
                     {"computed", c.computed}});
   }
