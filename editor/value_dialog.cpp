@@ -116,6 +116,14 @@ void UnderDialog(const Field& field, Dialog dialog) {
   display::RestoreRect(left, DialogTop, ScreenSave.Span());
 }
 
+// One edit of the dialog's field, white on black, from `text` (which the
+// line editor leaves as typed); returns the text or the key that ended it.
+std::string EditField(const Field& field, std::string& text) {
+  hantext::SetTextColours(White, Black);
+  return hinput::EditLine(FieldRow, static_cast<std::int16_t>(field.column), static_cast<std::int16_t>(field.width),
+                          White, Black, text);
+}
+
 }  // namespace
 
 void ValueDialog(int entry) {
@@ -128,10 +136,8 @@ void ValueDialog(int entry) {
   hantext::SetOpaqueBackground(0);
 
   for (;;) {
-    hantext::SetTextColours(White, Black);
     std::string text = start;
-    const std::string result = hinput::EditLine(FieldRow, static_cast<std::int16_t>(field.column),
-                                                static_cast<std::int16_t>(field.width), White, Black, text);
+    const std::string result = EditField(field, text);
     if (result == keys::Esc) return;
     if (!numeric) {
       ValueText(entry) = IsEmptiedField(result, text) ? std::string() : result;
@@ -157,10 +163,8 @@ void RowNumberDialog(int row) {
   hinput::SetInputMode(1);
   hantext::SetOpaqueBackground(0);
   for (;;) {
-    hantext::SetTextColours(White, Black);
     std::string text = start;
-    const std::string result = hinput::EditLine(FieldRow, static_cast<std::int16_t>(field.column),
-                                                static_cast<std::int16_t>(field.width), White, Black, text);
+    const std::string result = EditField(field, text);
     if (result == keys::Esc || !IsSignedDigits(result)) return;
     if (const auto value = ParseNumber(result, range.low, range.high)) {
       SetRowNumber(row, *value);
