@@ -380,16 +380,8 @@ class Writer {
   std::string out_;
 };
 
-}  // namespace
-
-SideSource MakeSideFile(std::string_view source, const std::string& sourceName) {
-  Definition d = SourceReader(source, sourceName).Read();
-  for (const Entry& e : d.entries) d.side.entries.push_back({e.kind, e.pos, e.max});
-  return std::move(d.side);
-}
-
-std::string MakeDefinition(std::string_view source, const std::string& sourceName) {
-  const Definition d = SourceReader(source, sourceName).Read();
+// The definition file of what the source said.
+std::string Written(const Definition& d, const std::string& sourceName) {
   Writer w;
   w.Text(d.header);
   w.Text(d.title);
@@ -429,6 +421,19 @@ std::string MakeDefinition(std::string_view source, const std::string& sourceNam
   }
   w.Bytes(d.trailing);
   return w.Take();
+}
+
+}  // namespace
+
+Made Make(std::string_view source, const std::string& sourceName) {
+  Definition d = SourceReader(source, sourceName).Read();
+  Made made{Written(d, sourceName), std::move(d.side)};
+  for (const Entry& e : d.entries) made.side.entries.push_back({e.kind, e.pos, e.max});
+  return made;
+}
+
+std::string MakeDefinition(std::string_view source, const std::string& sourceName) {
+  return Written(SourceReader(source, sourceName).Read(), sourceName);
 }
 
 }  // namespace definition_source

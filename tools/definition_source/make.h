@@ -57,12 +57,19 @@ std::string MakeDefinition(std::string_view source, const std::string& sourceNam
 // The side file of the same source: its side: lines, each ended by LF
 // (empty when the source has none), with the source line of each and the
 // kind, position and maximum of each entry, for checking the side file
-// against the definition before it is written. Throws as MakeDefinition.
+// against the definition before it is written.
 struct SideSource {
   std::string text;
   std::vector<int> sourceLines;
   std::vector<std::array<std::int32_t, 3>> entries;
 };
-SideSource MakeSideFile(std::string_view source, const std::string& sourceName);
+
+// The definition file and the side file of one source, read once. Throws
+// as MakeDefinition.
+struct Made {
+  std::string definition;
+  SideSource side;
+};
+Made Make(std::string_view source, const std::string& sourceName);
 
 }  // namespace definition_source

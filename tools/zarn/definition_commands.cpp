@@ -24,10 +24,9 @@ Files InputAndOutput(const Subcommand& sub, int argc, char** argv) {
   return files;
 }
 
-// The side file of the source, checked against its entries; refused with
-// the source line of its fault.
-std::string CheckedSideFile(const std::string& source, const std::string& name) {
-  const definition_source::SideSource side = definition_source::MakeSideFile(source, name);
+// The side file of a source, checked against its entries; refused with the
+// source line of its fault.
+void CheckSideFile(const definition_source::SideSource& side, const std::string& name) {
   std::vector<editor::EntryShape> shapes;
   for (const auto& [kind, position, maximum] : side.entries) shapes.push_back({kind, position, maximum});
   try {
@@ -37,7 +36,6 @@ std::string CheckedSideFile(const std::string& source, const std::string& name) 
                                 std::to_string(side.sourceLines[static_cast<std::size_t>(error.line() - 1)]) + ": " +
                                 error.what());
   }
-  return side.text;
 }
 
 // The side file's name beside the definition file `output`.
@@ -50,13 +48,13 @@ std::string SideFileBeside(const std::string& output) {
 
 int MakeCommand(const Subcommand& sub, int argc, char** argv) {
   const Files files = InputAndOutput(sub, argc, argv);
-  const std::string source = ReadInput(files.input);
-  const std::string definition = definition_source::MakeDefinition(source, files.input);
-  const std::string side = CheckedSideFile(source, files.input);
+  const definition_source::Made made = definition_source::Make(ReadInput(files.input), files.input);
+  CheckSideFile(made.side, files.input);
+  const std::string& side = made.side.text;
   if (!side.empty() && (files.output.empty() || files.output == "-")) {
     throw UsageError("the source has side: lines, so give -o FILE: ZARN.EXT is written beside it");
   }
-  WriteOutput(files.output, definition);
+  WriteOutput(files.output, made.definition);
   if (!side.empty()) WriteOutput(SideFileBeside(files.output), side);
   return StatusDone;
 }
