@@ -30,14 +30,18 @@ bool IsDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The value of a text of digits (leading zeros allowed) if it is at most
-// `max`. Ten digits are compared with 2147483647 before any conversion, and
-// more than ten are always above the maximum, so the conversion never
-// overflows.
+// The value of a text of digits if it is at most `max`. Leading zeros,
+// however many, say nothing of the value (0012 is 12), so they are dropped
+// first. Ten digits are then compared with 2147483647 before any
+// conversion, and more than ten are always above the maximum, so the
+// conversion never overflows.
 std::optional<std::int32_t> NumberWithin(const std::string& digits, std::int32_t max) {
-  if (digits.size() > 10 || (digits.size() == 10 && ExceedsLongMax(1, digits))) return std::nullopt;
+  const std::size_t first = digits.find_first_not_of('0');
+  const std::string_view significant =
+      first == std::string::npos ? std::string_view("0") : std::string_view(digits).substr(first);
+  if (significant.size() > 10 || (significant.size() == 10 && ExceedsLongMax(1, significant))) return std::nullopt;
   std::int32_t value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  std::from_chars(significant.data(), significant.data() + significant.size(), value);
   if (value > max) return std::nullopt;
   return value;
 }

@@ -17,7 +17,8 @@ int ValueFieldWidth(int entry);
 // Whether a typed number is all digits (no sign can be typed).
 bool IsDigits(const std::string& text);
 
-// The value of a text of digits when it is at most `max`.
+// The value of a text of digits when it is at most `max`; leading zeros,
+// however many, are taken as the field takes them (0012 is 12).
 std::optional<std::int32_t> NumberWithin(const std::string& digits, std::int32_t max);
 
 // Stores a value of 0..EntryMax in the table the entry's width selects.

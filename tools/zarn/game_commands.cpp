@@ -159,10 +159,7 @@ void SetValue(int entry, const std::string& value) {
       }
       const std::string range = " (the editor takes 0.." + std::to_string(EntryMax(entry)) + ")";
       if (!IsDigits(value)) throw std::runtime_error(what + "'" + value + "' is not a number of digits" + range);
-      // Leading zeros, however many, say nothing of the value: the editor's
-      // field takes 0012 as 12.
-      const std::size_t first = std::min(value.find_first_not_of('0'), value.size() - 1);
-      const auto number = NumberWithin(value.substr(first), EntryMax(entry));
+      const auto number = NumberWithin(value, EntryMax(entry));
       if (!number) throw std::runtime_error(what + value + " is above the maximum" + range);
       StoreNumber(entry, *number);
       break;
