@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "editor/model/scan.h"
 #include "tools/zarn/command.h"
 
 namespace zarn {
@@ -27,9 +28,11 @@ constexpr NumberFormat Formats[] = {
     {4, false, ByteOrder::Little, Encoding::Bcd},
 };
 
+// The places (from 1) where `bytes` start in `file`, every one of them: no
+// more can start there than the file has bytes.
 std::set<std::int64_t> PlacesOf(std::string_view file, const std::string& bytes) {
   std::set<std::int64_t> places;
-  for (std::size_t at = file.find(bytes); at != std::string::npos; at = file.find(bytes, at + 1)) {
+  for (const std::uint64_t at : editor::scan::FindAll(file, bytes, file.size())) {
     places.insert(static_cast<std::int64_t>(at) + 1);
   }
   return places;
@@ -49,8 +52,8 @@ std::vector<EncodedCandidate> FindEncoded(const std::vector<NumberSighting>& sig
     std::set<std::int64_t> places;
     bool first = true, fits = true;
     std::string firstBytes;
+    const editor::NumberRange range = editor::RangeOf(format);
     for (const NumberSighting& s : sightings) {
-      const editor::NumberRange range = editor::RangeOf(format);
       if (s.number < range.low || s.number > range.high) {
         fits = false;
         break;
