@@ -88,9 +88,18 @@ done < <(files)
 echo "== lint: module order"
 # The modules lowest first, in the order the top CMakeLists.txt adds them
 # (a folder whose CMakeLists.txt calls zarn_module), each preceded by the
-# module folders it adds itself (editor/model before editor). A module may
-# include only from itself and the modules before it.
+# module folders it adds itself (editor/model before editor; the subfolders
+# of zarn_add_subfolders() in name order, as its glob adds them). A module
+# may include only from itself and the modules before it.
 modules=()
+added_folders() {
+  local list=$1 child
+  sed -n 's/^ *add_subdirectory(\([A-Za-z0-9_/-]*\)).*/\1/p' "$list"
+  grep -q '^ *zarn_add_subfolders()' "$list" || return 0
+  for child in "$(dirname "$list")"/*/CMakeLists.txt; do
+    [ -f "$child" ] && basename "$(dirname "$child")"
+  done
+}
 module_folders() {
   local list="${1:+$1/}CMakeLists.txt" sub path
   [ -f "$list" ] || return 0
@@ -98,7 +107,7 @@ module_folders() {
     path="${1:+$1/}$sub"
     module_folders "$path"
     if grep -q '^ *zarn_module(' "$path/CMakeLists.txt" 2>/dev/null; then modules+=("$path"); fi
-  done < <(sed -n 's/^ *add_subdirectory(\([A-Za-z0-9_/-]*\)).*/\1/p' "$list")
+  done < <(added_folders "$list")
 }
 module_folders ""
 # The place in the order of the module that holds a path (the longest
