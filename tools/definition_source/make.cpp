@@ -9,19 +9,24 @@
 
 #include "core/runtime.h"
 #include "editor/model/definition_reader.h"
+#include "editor/model/globals.h"
 #include "tools/definition_source/as_written.h"
 #include "tools/definition_source/johab.h"
 
 namespace definition_source {
 namespace {
 
-constexpr std::size_t SaveSlots = 10;
-constexpr std::size_t Entries = 100;
-constexpr std::size_t HelpLines = 100;
-constexpr std::size_t Items = 256;
+using editor::KindItem;
+using editor::KindReference;
+using editor::KindString;
+
+// The sections' sizes of the editor's tables, as counts of records.
+constexpr auto SaveSlots = static_cast<std::size_t>(editor::SaveSlots);
+constexpr auto Entries = static_cast<std::size_t>(editor::MaxEntries);
+constexpr auto HelpLines = static_cast<std::size_t>(editor::MaxHelpLines);
+constexpr auto Items = static_cast<std::size_t>(editor::MaxItems);
 constexpr std::size_t LineWidth = 70;
 constexpr std::size_t NameWidth = 30;
-constexpr int KindString = 1, KindReference = 2, KindItem = 3;
 
 // Each record keeps the exact bytes of an as-written: record after it
 // ("" when make writes it its own way).

@@ -11,15 +11,21 @@
 #include "core/runtime.h"
 #include "editor/model/definition_reader.h"
 #include "editor/model/definition_text.h"
+#include "editor/model/globals.h"
 #include "tools/definition_source/as_written.h"
 #include "tools/definition_source/johab.h"
 
 namespace definition_source {
 namespace {
 
-constexpr int SaveSlots = 10, Entries = 100, HelpLines = 100, Items = 256;
+using editor::KindItem;
+using editor::KindReference;
+using editor::KindString;
+using editor::MaxEntries;
+using editor::MaxHelpLines;
+using editor::MaxItems;
+using editor::SaveSlots;
 constexpr std::size_t LineWidth = 70, NameWidth = 30;
-constexpr int KindString = 1, KindReference = 2, KindItem = 3;
 
 // A source text with the Johab width it takes on screen (one column a byte),
 // for lining up columns.
@@ -168,7 +174,7 @@ class Unmaker {
     std::vector<Entry> entries;
     bool unusedSeen = false, items = false, anyWritten = false;
     std::size_t used = 0;  // records up to the last one that make does not fill in
-    for (int i = 0; i < Entries; ++i) {
+    for (int i = 0; i < MaxEntries; ++i) {
       const std::size_t start = in_.Position();
       const std::string name = in_.ReadLineField();
       const std::int64_t pos = in_.ReadNumberField(32), max = in_.ReadNumberField(32), kind = in_.ReadNumberField(16);
@@ -223,8 +229,8 @@ class Unmaker {
 
   void Help() {
     std::vector<TextLine> help;
-    help.reserve(HelpLines);
-    for (int h = 0; h < HelpLines; ++h) help.push_back(Text(LineWidth));
+    help.reserve(MaxHelpLines);
+    for (int h = 0; h < MaxHelpLines; ++h) help.push_back(Text(LineWidth));
     out_ += "\n# Help text (F1), 70 bytes a line at most. Markup: \\14f and \\1b set the\n";
     out_ += "# colours, \\t skips 8 columns, \\a beeps, \\w waits for a key, \\\\ is a\n";
     out_ += "# backslash. The text ends before a line that begins with END.\n";
@@ -234,7 +240,7 @@ class Unmaker {
   void ItemRecords() {
     std::vector<Item> items;
     bool unusedSeen = false;
-    for (int k = 0; k < Items; ++k) {
+    for (int k = 0; k < MaxItems; ++k) {
       const std::size_t start = in_.Position();
       const std::string name = in_.ReadLineField();
       const std::int64_t code = in_.ReadNumberField(16);
@@ -255,7 +261,7 @@ class Unmaker {
     }
     // Records at the end that hold nothing are left to make, which fills
     // them with code 0 or, with unused-item-code: row, their row's code.
-    const bool byRow = Blank(items.back(), std::to_string(Items - 1));
+    const bool byRow = Blank(items.back(), std::to_string(MaxItems - 1));
     std::size_t used = items.size();
     while (used > 0 && Blank(items[used - 1], byRow ? std::to_string(used - 1) : "0")) --used;
     items.resize(used);
