@@ -19,6 +19,21 @@ editor::scan::EncodingSet EncodingsOfWidths(int widths) {
   return set;
 }
 
+void AddPairSteps(const FindRequest& pairs, editor::scan::EncodingSet encodings, std::vector<Step>& steps) {
+  for (const auto& [a, b] : pairs.changed) steps.push_back({b, {editor::scan::Test::Changed, 0, 0, "", encodings}, a});
+  for (const auto& [a, b] : pairs.unchanged)
+    steps.push_back({b, {editor::scan::Test::Unchanged, 0, 0, "", encodings}, a});
+}
+
+FileSizes SizesOf(const std::map<std::string, std::string_view>& files) {
+  FileSizes sizes;
+  for (const auto& [name, bytes] : files) {
+    sizes.smallest = std::min(sizes.smallest, bytes.size());
+    sizes.largest = std::max(sizes.largest, bytes.size());
+  }
+  return sizes;
+}
+
 editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start, const std::vector<Step>& steps,
                                   const std::map<std::string, std::string_view>& files,
                                   std::vector<std::string>& notes) {
@@ -56,18 +71,11 @@ FindResult Find(const FindRequest& request, const std::map<std::string, std::str
                                  encodings};
     steps.push_back({s.file, cond, ""});
   }
-  for (const auto& [a, b] : request.changed)
-    steps.push_back({b, {editor::scan::Test::Changed, 0, 0, "", encodings}, a});
-  for (const auto& [a, b] : request.unchanged)
-    steps.push_back({b, {editor::scan::Test::Unchanged, 0, 0, "", encodings}, a});
+  AddPairSteps(request, encodings, steps);
   std::map<std::string, std::string_view> views;
-  std::size_t size = SIZE_MAX, largest = 0;
   for (const Step& step : steps) {
     for (const std::string& name : {step.file, step.before}) {
-      if (name.empty()) continue;
-      views.emplace(name, files.at(name));
-      size = std::min(size, files.at(name).size());
-      largest = std::max(largest, files.at(name).size());
+      if (!name.empty()) views.emplace(name, files.at(name));
     }
   }
   FindResult result;
@@ -76,8 +84,9 @@ FindResult Find(const FindRequest& request, const std::map<std::string, std::str
   const editor::scan::Tally tally = editor::scan::Count(RunSteps(std::nullopt, steps, views, notes), limit);
   result.count = tally.count;
   result.listed = tally.listed;
-  result.searched = static_cast<std::int64_t>(size);
-  result.sizesDiffer = largest != size;
+  const FileSizes sizes = SizesOf(views);
+  result.searched = static_cast<std::int64_t>(sizes.smallest);
+  result.sizesDiffer = sizes.largest != sizes.smallest;
   return result;
 }
 

@@ -60,6 +60,17 @@ struct Step {
   std::string before;
 };
 
+// Appends the steps of the pairs of --changed and --unchanged A B, each B
+// compared with its A: first every changed pair, then every unchanged one.
+void AddPairSteps(const FindRequest& pairs, editor::scan::EncodingSet encodings, std::vector<Step>& steps);
+
+// The sizes of the shortest and the longest of `files` (SIZE_MAX and 0 for
+// no file).
+struct FileSizes {
+  std::size_t smallest = SIZE_MAX, largest = 0;
+};
+FileSizes SizesOf(const std::map<std::string, std::string_view>& files);
+
 // Runs the steps over `start` (none: from the first step's file). A step
 // that compares with nothing before it starts the series instead, and a
 // text after numbers (or numbers after a text) starts it afresh; `notes`

@@ -118,9 +118,7 @@ std::vector<Step> Steps(const std::vector<std::string>& operands, const std::str
   if (numbers && texts) {
     throw UsageError("the values mix numbers and text; give numbers for every file, or text for every file");
   }
-  for (const auto& [a, b] : pairs.changed) steps.push_back({b, {editor::scan::Test::Changed, 0, 0, "", encodings}, a});
-  for (const auto& [a, b] : pairs.unchanged)
-    steps.push_back({b, {editor::scan::Test::Unchanged, 0, 0, "", encodings}, a});
+  AddPairSteps(pairs, encodings, steps);
   return steps;
 }
 
@@ -275,16 +273,14 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
 
   std::map<std::string, std::unique_ptr<storage::MappedFile>> mapped;
   std::map<std::string, std::string_view> files;
-  std::size_t smallest = SIZE_MAX, largest = 0;
   for (const Step& step : steps) {
     for (const std::string& file : {step.file, step.before}) {
       if (file.empty() || mapped.contains(file)) continue;
       auto& m = mapped[file] = std::make_unique<storage::MappedFile>(Located(file));
       files[file] = m->Bytes();
-      smallest = std::min(smallest, m->Bytes().size());
-      largest = std::max(largest, m->Bytes().size());
     }
   }
+  const FileSizes sizes = SizesOf(files);
   // The candidates of a series belong to the folder its saves are in.
   const std::string identity = storage::RealFolderOf(steps.front().file);
   std::optional<editor::scan::Candidates> start;
@@ -302,7 +298,7 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
   const editor::scan::Tally tally = editor::scan::Count(found, static_cast<std::size_t>(max));
   std::printf("# %lld candidate%s in %lld bytes\n", static_cast<long long>(tally.count), tally.count == 1 ? "" : "s",
               static_cast<long long>(found.size));
-  if (largest != smallest && state.empty()) {
+  if (sizes.largest != sizes.smallest && state.empty()) {
     std::printf("# The files differ in size: only the first %lld bytes, which all of them have, are searched.\n",
                 static_cast<long long>(found.size));
   }
