@@ -110,18 +110,6 @@ void LoadDefinition() {
   hinput::InitLineEditor();
 }
 
-namespace {
-
-// Puts back what saves cut short by a crash or a kill left beside the save
-// files, saying so on standard error.
-void RecoverSaves() {
-  std::vector<std::string> names;
-  for (int slot = 1; slot <= SaveSlots; ++slot) names.push_back(SaveName(slot));
-  storage::RecoverInterruptedSaves(names);
-}
-
-}  // namespace
-
 void MainLoop() {
   if (!Options.chooseFrom.empty() && storage::DefinitionMissing()) OpenChosenFolder();
   LoadDefinition();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/model/globals.h"
 
+#include <vector>
+
 namespace editor {
 
 BoundedTable<FixedString<30>, 1, MaxEntries> EntryName;
@@ -54,6 +56,12 @@ void CreateGlobalTables() {
   ItemCount = 0;
   ReadSlot = 0;
   ReadVersion = {};
+}
+
+void RecoverSaves() {
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= SaveSlots; ++slot) names.push_back(SaveName(slot));
+  storage::RecoverInterruptedSaves(names);
 }
 
 }  // namespace editor

@@ -68,4 +68,10 @@ extern storage::FileVersion ReadVersion;
 // fixed-width strings blank).
 void CreateGlobalTables();
 
+// Puts back what saves cut short by a crash or a kill left beside the save
+// files of every slot, saying so on standard error. Only what may save
+// runs it (the editor and the tools that read saves to write or report
+// them), so that a read-only look writes nothing.
+void RecoverSaves();
+
 }  // namespace editor

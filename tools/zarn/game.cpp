@@ -36,10 +36,6 @@ Game LoadGame(const std::string& game) {
   } catch (const core::RuntimeFailure& failure) {
     throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
   }
-  // What saves cut short left beside the save files is put back first.
-  std::vector<std::string> names;
-  for (int slot = 1; slot <= editor::SaveSlots; ++slot) names.push_back(editor::SaveName(slot));
-  storage::RecoverInterruptedSaves(names);
   return g;
 }
 

@@ -19,8 +19,9 @@ struct Game {
 };
 
 // Chooses GAME (a folder, or a definition file in one; "" for the current
-// folder) as zarnedit [GAME] does and loads its definition, then puts back
-// what saves cut short left beside its save files. Throws UsageError for a
+// folder) as zarnedit [GAME] does and loads its definition; it writes
+// nothing (the commands that save or report saves then call
+// editor::RecoverSaves). Throws UsageError for a
 // GAME that zarnedit refuses too, and std::runtime_error naming the
 // definition's fault.
 Game LoadGame(const std::string& game);

@@ -227,6 +227,7 @@ int CheckCommand(const Subcommand& sub, int argc, char** argv) {
       ParseOptions(sub, argc, argv, {{"missing-ok", 'm', false}}, [&](int, const char*) { missingOk = true; });
   if (operands.size() > 1) throw UsageError("only one game");
   const Game game = LoadGame(operands.empty() ? "" : operands[0]);
+  RecoverSaves();
   std::vector<Finding> notes;
   const std::vector<Finding> found = CheckGame(game, missingOk, &notes);
   for (const Finding& n : notes) std::printf("# %s:%d: note: %s\n", game.definition.c_str(), n.line, n.text.c_str());
@@ -249,6 +250,7 @@ int DumpCommand(const Subcommand& sub, int argc, char** argv) {
   const GameAndSlot where = SplitGameAndSlot(
       ParseOptions(sub, argc, argv, {{"json", 'j', false}}, [&](int, const char*) { json = true; }), false);
   LoadGame(where.game);
+  RecoverSaves();
   ReadSlot(where.slot);
   nlohmann::ordered_json dump = {{"title", Readable(GameTitle)},
                                  {"slot", where.slot},
@@ -269,6 +271,7 @@ int SetCommand(const Subcommand& sub, int argc, char** argv) {
   const GameAndSlot where = SplitGameAndSlot(operands, true);
   if (where.rest.empty()) throw UsageError("give at least one ENTRY=VALUE");
   LoadGame(where.game);
+  RecoverSaves();
   // The save file stays locked from the reading of its values to the end of
   // the save, so that two writers, this and another zarn set or the editor,
   // take turns and neither loses the other's change.
@@ -323,6 +326,7 @@ int RestoreCommand(const Subcommand& sub, int argc, char** argv) {
   const GameAndSlot where = SplitGameAndSlot(operands, false);
   if (!where.rest.empty()) throw UsageError("too many operands: give [GAME] SLOT");
   LoadGame(where.game);
+  RecoverSaves();
   const std::string& name = SaveName(where.slot);
   if (name.empty()) throw std::runtime_error("slot " + std::to_string(where.slot) + " names no save file");
   try {
