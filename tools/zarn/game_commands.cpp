@@ -329,7 +329,7 @@ int RestoreCommand(const Subcommand& sub, int argc, char** argv) {
   RecoverSaves();
   const std::string& name = SaveName(where.slot);
   if (name.empty()) throw std::runtime_error("slot " + std::to_string(where.slot) + " names no save file");
-  try {
+  return Reported([&] {
     const std::vector<storage::Backup> backups = storage::ListBackups(name);
     if (list) {
       for (std::size_t k = 0; k < backups.size(); ++k) {
@@ -345,10 +345,8 @@ int RestoreCommand(const Subcommand& sub, int argc, char** argv) {
     const storage::Backup& chosen = backups[from ? static_cast<std::size_t>(*from - 1) : 0];
     storage::RestoreBackup(name, chosen.leaf);
     std::printf("# restored %s from %s\n", Readable(name).c_str(), chosen.leaf.c_str());
-  } catch (const core::RuntimeFailure& failure) {
-    throw std::runtime_error(failure.what() + std::string(" (failure ") + std::to_string(failure.code()) + ")");
-  }
-  return StatusDone;
+    return StatusDone;
+  });
 }
 
 }  // namespace zarn
