@@ -162,11 +162,11 @@ TEST_F(GameFolder, CheckFindsEachPlantedFaultOnceAtItsLine) {
       {"footer", base, {{3, std::string(75, 'f')}}, "", 3, "the footer line is 75 bytes"},
   };
   LoadGame(dir_.string());
-  for (const Finding& f : CheckGame(LoadGame(dir_.string()), false)) ADD_FAILURE() << f.line << ": " << f.text;
+  for (const Finding& f : CheckGame(LoadGame(dir_.string()))) ADD_FAILURE() << f.line << ": " << f.text;
   for (const auto& c : cases) {
     Write(c.source, c.patch);
     Spit(dir_ / "A.SAV", c.save.empty() ? Save() : c.save);
-    const std::vector<Finding> found = CheckGame(LoadGame(dir_.string()), false);
+    const std::vector<Finding> found = CheckGame(LoadGame(dir_.string()));
     std::string all;
     for (const Finding& f : found) all += "\n  " + std::to_string(f.line) + ": " + f.text;
     ASSERT_EQ(found.size(), 1u) << c.what << all;
@@ -191,7 +191,7 @@ TEST_F(GameFolder, CheckCommandPrintsOneLineEachAndSaysSoInItsStatus) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out, "# " + dir_.string() + "/ZARN.CFG: no findings\n");
   std::vector<Finding> notes;
-  EXPECT_TRUE(CheckGame(LoadGame(dir_.string()), false, &notes).empty());
+  EXPECT_TRUE(CheckGame(LoadGame(dir_.string()), &notes).empty());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].line, 6);
   const Outcome nothing = Zarn("check " + (dir_ / "nowhere").string());

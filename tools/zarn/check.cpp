@@ -25,8 +25,7 @@ constexpr std::size_t NameWidth = 30, LineWidth = 70;
 
 class Checker {
  public:
-  Checker(const Game& game, bool missingOk, std::vector<Finding>* notes)
-      : game_(game), missingOk_(missingOk), notes_(notes) {}
+  Checker(const Game& game, std::vector<Finding>* notes) : game_(game), notes_(notes) {}
 
   std::vector<Finding> Run() {
     Texts();
@@ -156,7 +155,7 @@ class Checker {
       } else if (found.found == storage::Found::Missing) {
         // The normal state of a slot the game has not saved in yet (the
         // definition's message for empty slots says so to the user).
-        if (!missingOk_ && notes_ != nullptr) {
+        if (notes_ != nullptr) {
           notes_->push_back({f.line, "slot " + std::to_string(s) + ": no save file yet: " + found.reason});
         }
       } else {
@@ -185,15 +184,12 @@ class Checker {
   }
 
   const Game& game_;
-  bool missingOk_;
   std::vector<Finding>* notes_;
   std::vector<Finding> found_;
 };
 
 }  // namespace
 
-std::vector<Finding> CheckGame(const Game& game, bool missingOk, std::vector<Finding>* notes) {
-  return Checker(game, missingOk, notes).Run();
-}
+std::vector<Finding> CheckGame(const Game& game, std::vector<Finding>* notes) { return Checker(game, notes).Run(); }
 
 }  // namespace zarn

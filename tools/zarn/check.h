@@ -15,8 +15,7 @@ struct Finding {
 };
 
 // Every finding, in line order. A save file that is not there is no
-// finding but a note, in `notes` when given, unless `missingOk` (refused
-// names are findings).
-std::vector<Finding> CheckGame(const Game& game, bool missingOk, std::vector<Finding>* notes = nullptr);
+// finding but a note, in `notes` when given (refused names are findings).
+std::vector<Finding> CheckGame(const Game& game, std::vector<Finding>* notes = nullptr);
 
 }  // namespace zarn

@@ -38,8 +38,8 @@ void AddRowAttributes(nlohmann::ordered_json& e, int row);
 int RowNamed(int entry, int record);
 
 // Changes a row the side file describes by the dialog's rules, or throws
-// std::runtime_error saying which rule `value` breaks. `johab` turns UTF-8
-// into Johab, `item` finds the item a value names.
+// std::runtime_error saying which rule `value` breaks. `value` is UTF-8: a
+// number, a flag's value, a text (written in Johab) or an item's name.
 void SetRowValue(int row, const std::string& value);
 
 }  // namespace zarn

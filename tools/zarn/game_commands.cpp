@@ -229,7 +229,7 @@ int CheckCommand(const Subcommand& sub, int argc, char** argv) {
   const Game game = LoadGame(operands.empty() ? "" : operands[0]);
   RecoverSaves();
   std::vector<Finding> notes;
-  const std::vector<Finding> found = CheckGame(game, missingOk, &notes);
+  const std::vector<Finding> found = CheckGame(game, missingOk ? nullptr : &notes);
   for (const Finding& n : notes) std::printf("# %s:%d: note: %s\n", game.definition.c_str(), n.line, n.text.c_str());
   for (const Finding& f : found) std::printf("%s:%d: %s\n", game.definition.c_str(), f.line, f.text.c_str());
   std::size_t count = found.size();
