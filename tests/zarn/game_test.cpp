@@ -224,6 +224,30 @@ TEST_F(GameFolder, GameIsTakenAsTheEditorTakesIt) {
   }
 }
 
+// A temporary that a killed save left beside the saves: the commands that
+// only read (find, diff) leave it where it is, those that save or report a
+// save put back what it left, as the editor's start does.
+TEST_F(GameFolder, OnlyCommandsThatMaySaveClearWhatASaveCutShortLeft) {
+  const std::string game = dir_.string(), a = (dir_ / "A.SAV").string(), b = (dir_ / "B.SAV").string();
+  const fs::path left = dir_ / ".zarn-0123456789abcdef.tmp";
+  const struct {
+    std::string args;
+    bool clears;
+  } cases[] = {
+      {"find " + a + "=10000", false},
+      {"diff " + a + " " + b + " " + game, false},
+      {"check " + game, true},
+      {"dump " + game + " 1", true},
+      {"set " + game + " 1 Level=6", true},
+      {"restore " + game + " 1 --list", true},
+  };
+  for (const auto& c : cases) {
+    Spit(left, "cut short");
+    const Outcome o = Zarn(c.args);
+    EXPECT_EQ(fs::exists(left), !c.clears) << c.args << "\n" << o.err;
+  }
+}
+
 // Every program that prints: a write error on standard output is status 1,
 // not a silent loss.
 TEST_F(GameFolder, LostStandardOutputIsAFailure) {
