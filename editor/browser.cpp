@@ -232,18 +232,6 @@ void PrintNumberValue(const std::string& text) {
   }
 }
 
-// The text a flag's value is shown as: 켜짐 (on) or 꺼짐 (off), or its choice.
-std::string FlagText(const Row& row, std::int64_t value) {
-  const auto& choices = row.flag->choices;
-  if (!choices.empty()) {
-    return static_cast<std::size_t>(value) < choices.size()
-               ? hantext::Utf8ToJohabReplacing(choices[static_cast<std::size_t>(value)])
-               : std::to_string(value);
-  }
-  if (row.flag->bits.count > 1) return std::to_string(value);
-  return value != 0 ? Johab("켜짐") : Johab("꺼짐");
-}
-
 void PrintRowValue(int index, const Row& row) {
   const std::optional<std::int64_t> number =
       row.kind == RowKind::Number || row.kind == RowKind::Flag ? RowNumber(index) : std::nullopt;
@@ -252,7 +240,7 @@ void PrintRowValue(int index, const Row& row) {
       PrintNumberValue(number ? SignedText(*number) : " ?");
       break;
     case RowKind::Flag:
-      widgets::PrintAt(10, 65, Yellow, Brown, " " + FlagText(row, *number));
+      widgets::PrintAt(10, 65, Yellow, Brown, " " + hantext::Utf8ToJohabReplacing(FlagText(*row.flag, *number)));
       break;
     case RowKind::String:
       PrintStringValue(RowBytes(index));

@@ -248,6 +248,15 @@ std::optional<std::int64_t> RowNumber(int row) {
   return DecodeNumber(RowFormat(r), bytes);
 }
 
+std::string FlagText(const FlagLayout& flag, std::int64_t value) {
+  if (!flag.choices.empty()) {
+    return static_cast<std::size_t>(value) < flag.choices.size() ? flag.choices[static_cast<std::size_t>(value)]
+                                                                 : std::to_string(value);
+  }
+  if (flag.bits.count > 1) return std::to_string(value);
+  return value != 0 ? "켜짐" : "꺼짐";
+}
+
 void SetRowNumber(int row, std::int64_t value) {
   const Row& r = RowAt(row);
   const NumberRange range = RowRange(r);

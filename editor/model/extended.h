@@ -64,6 +64,10 @@ const std::string& RowBytes(int row);
 // A number row's value, or a flag's bits; none when its bytes hold no
 // number of its encoding (a BCD nibble above 9).
 std::optional<std::int64_t> RowNumber(int row);
+// The text a flag row's value is shown as, in UTF-8: its choice when the
+// side file names them, the number for a flag of several bits, else 켜짐
+// (on) or 꺼짐 (off).
+std::string FlagText(const FlagLayout& flag, std::int64_t value);
 // Changes a number row (within RowRange) or a flag row (within its bits).
 void SetRowNumber(int row, std::int64_t value);
 // Changes a string row (at most its length: padded with zero bytes) or an

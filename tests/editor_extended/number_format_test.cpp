@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "editor/model/extended.h"
+
 namespace editor {
 namespace {
 
@@ -147,6 +149,28 @@ TEST(NumberFormatTest, FlagsLeaveTheOtherBitsOfTheirByte) {
   EXPECT_EQ(BitsOf(0xB4, {4, 3}), 3);
   EXPECT_EQ(WithBits(0xFF, {2, 1}, 0), 0xFB);
   EXPECT_EQ(WithBits(0x00, {6, 2}, 2), 0x80);
+}
+
+// The editor and zarn dump show a flag by this one text: a flag of several
+// bits without choices is its number, never on/off.
+TEST(NumberFormatTest, FlagTextByChoicesAndWidth) {
+  struct FlagCase {
+    FlagLayout flag;
+    std::int64_t value;
+    std::string text;
+  };
+  const FlagCase cases[] = {
+      {{0, 1, {3, 1}, {}}, 0, "꺼짐"},
+      {{0, 1, {3, 1}, {}}, 1, "켜짐"},
+      {{0, 1, {0, 2}, {}}, 0, "0"},
+      {{0, 1, {0, 2}, {}}, 2, "2"},
+      {{0, 1, {0, 2}, {}}, 3, "3"},
+      {{0, 1, {4, 2}, {"봄", "여름", "가을"}}, 2, "가을"},
+      {{0, 1, {4, 2}, {"봄", "여름", "가을"}}, 3, "3"},
+  };
+  for (const FlagCase& c : cases) {
+    EXPECT_EQ(FlagText(c.flag, c.value), c.text) << "bits " << c.flag.bits.count << " value " << c.value;
+  }
 }
 
 }  // namespace

@@ -40,15 +40,6 @@ std::string HexBytes(const std::string& bytes) {
   return out;
 }
 
-// The text a flag's value is shown as: its choice, or on/off.
-std::string FlagShown(const FlagLayout& flag, std::int64_t value) {
-  if (!flag.choices.empty()) {
-    return static_cast<std::size_t>(value) < flag.choices.size() ? flag.choices[static_cast<std::size_t>(value)]
-                                                                 : std::to_string(value);
-  }
-  return value != 0 ? "켜짐" : "꺼짐";
-}
-
 // A flag value as given to zarn set: a number, a choice, or on/off.
 std::int64_t FlagValue(const Row& row, const std::string& value) {
   const FlagLayout& flag = *row.flag;
@@ -169,7 +160,7 @@ void AddRowAttributes(nlohmann::ordered_json& e, int row) {
       e["kind"] = "flag";
       const std::int64_t value = *RowNumber(row);
       e["value"] = value;
-      e["shown"] = FlagShown(*r.flag, value);
+      e["shown"] = FlagText(*r.flag, value);
       break;
     }
     case RowKind::String: {
