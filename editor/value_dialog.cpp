@@ -124,6 +124,17 @@ std::string EditField(const Field& field, std::string& text) {
                           White, Black, text);
 }
 
+// A string's or an item's value in the entry's own table.
+std::string EntryBytes(int entry) { return EntryKind(entry) == KindString ? ValueText(entry) : ValueItem(entry).str(); }
+
+void SetEntryBytes(int entry, const std::string& bytes) {
+  if (EntryKind(entry) == KindString) {
+    ValueText(entry) = bytes;
+  } else {
+    ValueItem(entry) = bytes;
+  }
+}
+
 }  // namespace
 
 void ValueDialog(int entry) {
@@ -185,16 +196,15 @@ void EditRow(int row) {
       break;
     case RowKind::String:
     case RowKind::Item: {
-      // The entry's own table is free (a row of the side file is never
-      // saved from it), so the dialog and the picker edit the row there.
+      // The dialog and the picker edit the row in the entry's own table (a
+      // row of the side file is never saved from it), which then gets its
+      // own value back, so that only the row tells of the edit.
+      const std::string own = EntryBytes(entry);
       const std::string before = RowBytes(row);
-      if (r.kind == RowKind::String) {
-        ValueText(entry) = before;
-      } else {
-        ValueItem(entry) = before;
-      }
+      SetEntryBytes(entry, before);
       EditValue(entry);
-      const std::string after = r.kind == RowKind::String ? ValueText(entry) : ValueItem(entry).str();
+      const std::string after = EntryBytes(entry);
+      SetEntryBytes(entry, own);
       if (after != before) SetRowBytes(row, after);
       break;
     }

@@ -69,5 +69,20 @@ TEST(WindowTitle, MarkFollowsTheValuesThroughEditsAndSaves) {
   EXPECT_EQ(game.Read("DATA1.SAV").substr(2, 2), "AB");
 }
 
+// Opening a record's string or item and leaving it with Esc changes
+// nothing, in the second record as in the first.
+TEST(WindowTitle, RecordValueLeftUnchangedLeavesNoMark) {
+  GameDir game;
+  game.Definition(DefinitionSource({"entry: Name | 1 | 4 | 1", "entry: Sword | 5 | 0 | 3"},
+                                   "item: 0 | none | a | b | c | d\nitem: 1 | sword | a | b | c | d\n"));
+  game.Write("ZARN.EXT", "record 1-2 count=2 stride=5\n");
+  game.Write("DATA1.SAV", std::string("ABCD\0WXYZ\1", 10));
+  const RunResult run = RunInProcess(game, "Enter Down Down Enter Esc shot:name Down Enter Esc shot:item \"p\" Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string file = "시험용 게임 - DATA1.SAV - zarnedit";
+  EXPECT_EQ(run.titles.at("name"), file);
+  EXPECT_EQ(run.titles.at("item"), file);
+}
+
 }  // namespace
 }  // namespace screens
