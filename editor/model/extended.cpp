@@ -79,18 +79,12 @@ Row MakeRow(const SideFile& side, int entry, const RecordLayout* record, int ind
   return row;
 }
 
-std::int64_t FieldWidthOf(const Row& row) {
-  switch (row.kind) {
-    case RowKind::Number:
-      return RowFormat(row).width;
-    case RowKind::Flag:
-    case RowKind::Item:
-      return 1;
-    case RowKind::String:
-      return std::max<int>(0, static_cast<std::int16_t>(EntryMax(row.entry)));
-    default:
-      return 0;
-  }
+EntryShape ShapeOf(int entry) { return {EntryKind(entry), EntryPos(entry), EntryMax(entry)}; }
+
+// The bytes a row's value takes; none for a row the global tables hold.
+std::size_t FieldWidthOf(const Row& row) {
+  if (row.kind == RowKind::Plain) return 0;
+  return static_cast<std::size_t>(FieldWidth(Current().side, row.entry, ShapeOf(row.entry)));
 }
 
 // Entry order, each record's entries in their place as one block of rows,
@@ -112,7 +106,7 @@ void MakeRows(State& s) {
   }
   // Zero bytes until a save file is read, so that every row has its width.
   s.values.clear();
-  for (const Row& row : s.rows) s.values.push_back({std::string(static_cast<std::size_t>(FieldWidthOf(row)), '\0')});
+  for (const Row& row : s.rows) s.values.push_back({std::string(FieldWidthOf(row), '\0')});
 }
 
 void Refuse(State& s, const std::string& why) {
@@ -157,7 +151,7 @@ std::string ChecksumData(const ChecksumLayout& c, const storage::FinalBytes& byt
 
 std::vector<EntryShape> EntryShapes() {
   std::vector<EntryShape> shapes;
-  for (int i = 1; i <= EntryCount; ++i) shapes.push_back({EntryKind(i), EntryPos(i), EntryMax(i)});
+  for (int i = 1; i <= EntryCount; ++i) shapes.push_back(ShapeOf(i));
   return shapes;
 }
 
@@ -217,7 +211,7 @@ bool PlainEntry(int entry) {
 NumberFormat RowFormat(const Row& row) {
   if (row.number != nullptr) {
     NumberFormat format = row.number->format;
-    format.width = NumberWidth(*row.number, {EntryKind(row.entry), EntryPos(row.entry), EntryMax(row.entry)});
+    format.width = NumberWidth(*row.number, ShapeOf(row.entry));
     return format;
   }
   // As the codec reads a number: one byte unsigned, two or four signed.
@@ -272,7 +266,7 @@ void SetRowNumber(int row, std::int64_t value) {
 
 void SetRowBytes(int row, const std::string& bytes) {
   const Row& r = RowAt(row);
-  const auto width = static_cast<std::size_t>(FieldWidthOf(r));
+  const std::size_t width = FieldWidthOf(r);
   if ((r.kind != RowKind::String && r.kind != RowKind::Item) || bytes.size() > width) {
     core::Fail(core::BadArgument,
                "row " + std::to_string(row) + " takes no " + std::to_string(bytes.size()) + " bytes");
@@ -296,7 +290,7 @@ void ReadRows(storage::SaveFile& file, std::int64_t size) {
     const Row& row = s.rows[k];
     s.values[k].changed = false;
     if (row.kind == RowKind::Plain || row.kind == RowKind::Reference) continue;
-    s.values[k].bytes = file.ReadAt(row.position - 1, static_cast<std::size_t>(FieldWidthOf(row)));
+    s.values[k].bytes = file.ReadAt(row.position - 1, FieldWidthOf(row));
   }
 }
 
