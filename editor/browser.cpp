@@ -315,12 +315,6 @@ void ToggleFlag(int index) {
   SetRowNumber(index, value >= RowRange(RowAt(index)).high ? 0 : value + 1);
 }
 
-void ShowNote(const char* utf8) {
-  OpenMessagePopup(Johab(utf8));
-  display::WaitKey();
-  CloseMessagePopup();
-}
-
 // A side file refused for this save is said once: on standard error (why)
 // and in a popup.
 void SayRefusalOnce() {
@@ -328,11 +322,11 @@ void SayRefusalOnce() {
   if (SideFileRefusal().empty() || SideFileRefusal() == said) return;
   said = SideFileRefusal();
   Report(said + SideFileRefusedNote);
-  ShowNote("ZARN.EXT 를 쓸 수 없어 ZARN.CFG 의 항목만 보이고, 저장하지 않습니다.");
+  ShowMessagePopup(Johab("ZARN.EXT 를 쓸 수 없어 ZARN.CFG 의 항목만 보이고, 저장하지 않습니다."));
 }
 
 // S while the side file is refused: nothing is written.
-void SayNoSaving() { ShowNote("ZARN.EXT 가 잘못되어 저장하지 않습니다."); }
+void SayNoSaving() { ShowMessagePopup(Johab("ZARN.EXT 가 잘못되어 저장하지 않습니다.")); }
 
 // The row of a plain entry (an entry the side file leaves alone).
 int RowOfEntry(int entry) {

@@ -66,14 +66,6 @@ void DrawSlotMenu(int sel) {
   }
 }
 
-// Reports a missing save file in a red popup until any key, then puts the
-// screen back exactly as it was.
-void ShowMissingFilePopup() {
-  OpenMessagePopup(NoSaveText);
-  display::WaitKey();
-  CloseMessagePopup();
-}
-
 }  // namespace
 
 void OpenMessagePopup(std::string_view text) {
@@ -89,6 +81,12 @@ void OpenMessagePopup(std::string_view text) {
 void CloseMessagePopup() {
   display::RestoreRect(23, 207, ScreenSave.Span());
   hantext::SetTextColours(Yellow, Cyan);
+}
+
+void ShowMessagePopup(std::string_view text) {
+  OpenMessagePopup(text);
+  display::WaitKey();
+  CloseMessagePopup();
 }
 
 int CentredColumn(std::string_view text) { return std::max(1, (80 - static_cast<int>(text.size())) / 2); }
@@ -145,7 +143,7 @@ int ChooseSaveSlot() {
     } else if (key == keys::Enter) {
       if (sel == BackToDosItem) LeaveProgram();
       if (FileMissing(SaveName(sel))) {
-        ShowMissingFilePopup();
+        ShowMessagePopup(NoSaveText);
       } else {
         widgets::FillCells(3, 6, 79, 24, Cyan);
         StatusLine("");
