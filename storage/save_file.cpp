@@ -328,8 +328,7 @@ void Undo(int fd, const std::vector<Patch>& undo, std::int64_t size) {
 
 struct Target {
   Located where;
-  UniqueFd fd;    // open for reading and writing
-  UniqueFd lock;  // the open file whose lock this save holds, unless a SaveLock of this process holds it
+  UniqueFd fd;  // open for reading and writing; its lock is this save's, unless a SaveLock of this process holds it
 };
 
 // Patches the file in place: the bytes under every patch and the old size
@@ -450,7 +449,7 @@ Located LocateSave(const std::string& name, const char* doing) {
 Target LockTarget(const std::string& name, const char* doing) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
   for (;;) {
-    Target file{LocateSave(name, doing), {}, {}};
+    Target file{LocateSave(name, doing), {}};
     file.fd = UniqueFd(OpenLocated(file.where, O_RDWR));
     if (!file.fd.valid() && RefusesNewFiles(errno)) file.fd = UniqueFd(OpenLocated(file.where, O_RDONLY));
     // Another save put its new version in place between the lookup and the open.
