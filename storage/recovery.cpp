@@ -138,6 +138,24 @@ std::string RemoveStale(int dir, const std::string& shownDir, const std::string&
          " bytes) left by a save that was cut short";
 }
 
+// Puts the file `fd` back as the decoded journal `name` in `dir` says it was
+// before a save cut short, unless the journal belongs to another file of
+// that name.
+std::string ApplyJournal(int dir, const std::string& name, const Journal& journal, int fd, const std::string& shown) {
+  struct stat st {};
+  StatOf(fd, st);
+  if (journal.inode != static_cast<std::uint64_t>(st.st_ino)) {
+    return shown + ": an undo journal " + name + " beside it belongs to another file of that name; left alone";
+  }
+  for (std::size_t k = journal.undo.size(); k-- > 0;) {
+    WriteAll(fd, journal.undo[k].bytes.data(), journal.undo[k].bytes.size(), journal.undo[k].offset);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(journal.size)) != 0) ThrowErrno();
+  Sync(fd);
+  RemoveJournal(dir, journal.leaf);
+  return shown + ": a save written in place was cut short; its undo journal put the file back as it was before it";
+}
+
 // Replays the journal `name` in `dir` onto the file it names, when no save
 // holds that file.
 std::string ReplayFound(int dir, const std::string& shownDir, const std::string& name) {
@@ -153,7 +171,7 @@ std::string ReplayFound(int dir, const std::string& shownDir, const std::string&
   if (JournalName(journal.leaf) != name) return "";
   const UniqueFd fd(::openat(dir, journal.leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid() || !TryLock(fd.get())) return "";
-  return ReplayJournal(dir, journal.leaf, fd.get(), shownDir + journal.leaf);
+  return ApplyJournal(dir, name, journal, fd.get(), shownDir + journal.leaf);
 }
 
 }  // namespace
@@ -242,22 +260,11 @@ std::string ReplayJournal(int dir, const std::string& leaf, int fd, const std::s
   UniqueFd journalFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!journalFd.valid()) return "";
   Journal journal;
-  struct stat st {};
-  StatOf(fd, st);
   if (!Decode(ReadAll(journalFd.get()), journal)) {
     ::unlinkat(dir, name.c_str(), 0);
     return "";
   }
-  if (journal.inode != static_cast<std::uint64_t>(st.st_ino)) {
-    return shown + ": an undo journal " + name + " beside it belongs to another file of that name; left alone";
-  }
-  for (std::size_t k = journal.undo.size(); k-- > 0;) {
-    WriteAll(fd, journal.undo[k].bytes.data(), journal.undo[k].bytes.size(), journal.undo[k].offset);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(journal.size)) != 0) ThrowErrno();
-  Sync(fd);
-  RemoveJournal(dir, journal.leaf);
-  return shown + ": a save written in place was cut short; its undo journal put the file back as it was before it";
+  return ApplyJournal(dir, name, journal, fd, shown);
 }
 
 std::vector<std::string> RecoverInterruptedSaves(const std::vector<std::string>& names) {
