@@ -13,7 +13,7 @@ editor::StartOptions StartFor(bool fromDesktop, bool gameGiven, bool remember) {
   options.remember = remember;
   if (fromDesktop && !gameGiven) {
     const std::string last = remember ? editor::LastFolder() : "";
-    options.chooseFrom = !last.empty() && storage::ListFolder(last).error.empty() ? last : storage::HomeFolder();
+    options.chooseFrom = !last.empty() && storage::FolderOpenError(last).empty() ? last : storage::HomeFolder();
   }
   return options;
 }

@@ -107,7 +107,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
   options.script = argv[optind];
   if (left == 2) options.game = argv[optind + 1];
   // Said before the script runs, not at its first shot.
-  if (const std::string error = storage::ListFolder(options.shots).error; !error.empty()) {
+  if (const std::string error = storage::FolderOpenError(options.shots); !error.empty()) {
     return UsageFailure("--shots " + error);
   }
   return -1;

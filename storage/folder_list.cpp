@@ -21,16 +21,28 @@ struct FolderStream {
   }
 };
 
+// The folder `path` open for listing; none, and `error` says why, when it
+// cannot be opened.
+DIR* OpenFolderStream(const std::string& path, std::string& error) {
+  const int injected = faults::Inject(faults::Kind::Open);
+  DIR* dir = injected == 0 ? ::opendir(path.c_str()) : nullptr;
+  if (dir == nullptr) error = path + ": " + std::strerror(injected != 0 ? injected : errno);
+  return dir;
+}
+
 }  // namespace
+
+std::string FolderOpenError(const std::string& path) {
+  std::string error;
+  const FolderStream stream{OpenFolderStream(path, error)};
+  return error;
+}
 
 FolderListing ListFolder(const std::string& path) {
   FolderListing listing;
-  int error = faults::Inject(faults::Kind::Open);
-  const FolderStream stream{error == 0 ? ::opendir(path.c_str()) : nullptr};
-  if (stream.dir == nullptr) {
-    listing.error = path + ": " + std::strerror(error != 0 ? error : errno);
-    return listing;
-  }
+  const FolderStream stream{OpenFolderStream(path, listing.error)};
+  if (stream.dir == nullptr) return listing;
+  int error = 0;
   const int fd = ::dirfd(stream.dir);
   for (;;) {
     errno = 0;

@@ -21,4 +21,8 @@ struct FolderListing {
 // The folders and regular files in `path`, "." and ".." left out.
 FolderListing ListFolder(const std::string& path);
 
+// Why the folder `path` cannot be opened for listing, in English as
+// ListFolder says it; empty when it can. Nothing is read from it.
+std::string FolderOpenError(const std::string& path);
+
 }  // namespace storage
