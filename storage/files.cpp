@@ -46,14 +46,18 @@ bool IsRegularFile(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string RealPath(const std::string& path) {
+  std::string real;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    real = resolved;
+    std::free(resolved);
+  }
+  return real;
+}
+
 std::string RealFolderOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return {};
-  std::string path = real;
-  std::free(real);
-  return path;
+  return RealPath(slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash));
 }
 
 const char* NodeKind(mode_t mode) {

@@ -14,6 +14,9 @@ namespace storage {
 // directories and other special files do not count.
 bool IsRegularFile(const std::string& name);
 
+// The real path (symlinks resolved) of `path`; empty when it cannot be had.
+std::string RealPath(const std::string& path);
+
 // The real path (symlinks resolved) of the folder that holds `name`; empty
 // when it cannot be had.
 std::string RealFolderOf(const std::string& name);

@@ -74,15 +74,6 @@ UniqueFd OpenFolderPath(const std::string& path) {
   return fd;
 }
 
-std::string RealPath(const std::string& path) {
-  std::string real;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    real = resolved;
-    std::free(resolved);
-  }
-  return real;
-}
-
 UniqueFd Duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
 // The game folder, open for one lookup, and its real path.
@@ -403,23 +394,13 @@ std::string UseGameFolder(const std::string& path) {
 std::string UseGameArgument(const std::string& game) {
   if (game.empty()) return "the game folder is named by an empty argument";
   const std::size_t slash = game.find_last_of('/');
-  struct stat st {};
-  if (::stat(game.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      !IsDefinitionName(slash == std::string::npos ? game : game.substr(slash + 1))) {
+  if (IsRegularFile(game) && !IsDefinitionName(slash == std::string::npos ? game : game.substr(slash + 1))) {
     return game + ": not a game folder or its " + DefinitionName;
   }
   return UseGameFolder(game);
 }
 
-bool IsDefinitionName(std::string_view name) {
-  const std::string_view want = DefinitionName;
-  if (name.size() != want.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
-    if (c != want[i]) return false;
-  }
-  return true;
-}
+bool IsDefinitionName(std::string_view name) { return EqualIgnoringCase(std::string(name), DefinitionName); }
 
 const std::string& GameFolderName() { return Folder().name; }
 
@@ -443,6 +424,12 @@ bool FileMissing(const std::string& name) {
 
 namespace {
 
+// Why what the definition's name leads to cannot serve, when it is there
+// but is no regular file.
+const char* NotAFile(mode_t mode) {
+  return S_ISDIR(mode) ? "a folder, not a file" : "no regular file (a device, FIFO or socket)";
+}
+
 // The definition file, open for reading. Its name is matched in the game
 // folder as any name is, but a symlink there is followed wherever it leads:
 // the definition is only ever read, and one file is often shared by several
@@ -462,7 +449,7 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
   // What the name leads to is looked at before it is opened: a device or a
   // FIFO is never opened.
   if (::fstatat(root.get(), actual.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
-    refusal = S_ISDIR(st.st_mode) ? "a folder, not a file" : "no regular file (a device, FIFO or socket)";
+    refusal = NotAFile(st.st_mode);
     return {};
   }
   if (const int error = faults::Inject(faults::Kind::Open)) {
@@ -476,7 +463,7 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
     return {};
   }
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    refusal = S_ISDIR(st.st_mode) ? "a folder, not a file" : "no regular file (a device, FIFO or socket)";
+    refusal = NotAFile(st.st_mode);
     return {};
   }
   if (IsSystemView(fd.get())) {
