@@ -39,14 +39,13 @@ bool Take(Settings& settings, const std::string& key, const std::string& value) 
 }  // namespace
 
 Settings ReadSettings() {
+  // Each line is taken as it is checked; a file refused after some lines
+  // were taken comes back empty, and then the defaults stand.
   Settings settings;
-  const storage::KeyValues lines =
-      storage::ReadUserFile(storage::UserFile::Settings, [](const std::string& key, const std::string& value) {
-        Settings check;
-        return Take(check, key, value);
-      });
-  for (const auto& [key, value] : lines) Take(settings, key, value);
-  return settings;
+  const storage::KeyValues lines = storage::ReadUserFile(
+      storage::UserFile::Settings,
+      [&settings](const std::string& key, const std::string& value) { return Take(settings, key, value); });
+  return lines.empty() ? Settings() : settings;
 }
 
 void WriteSettings(const Settings& settings) {
