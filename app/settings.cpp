@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/settings.h"
 
-#include <charconv>
 #include <string>
 
+#include "storage/backups.h"
 #include "storage/user_files.h"
 
 namespace app {
 namespace {
 
-std::optional<int> NumberWithin(const std::string& text, int low, int high) {
-  int n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
-    return std::nullopt;
-  }
-  return n;
-}
-
 // Takes one line into `settings`; false for a key or value it does not know.
 bool Take(Settings& settings, const std::string& key, const std::string& value) {
   if (key == "scale") {
-    const std::optional<int> n = NumberWithin(value, 1, MostScale);
+    const std::optional<int> n = storage::NumberWithin(value, 1, MostScale);
     settings.scale = n.value_or(0);
     return n.has_value();
   }
@@ -30,7 +21,7 @@ bool Take(Settings& settings, const std::string& key, const std::string& value) 
     return true;
   }
   if (key == "keep-backups") {
-    settings.keepBackups = NumberWithin(value, 0, MostKeptBackups);
+    settings.keepBackups = storage::NumberWithin(value, 0, storage::MostKeptBackups);
     return settings.keepBackups.has_value();
   }
   return false;

@@ -15,7 +15,6 @@ struct Settings {
 };
 
 inline constexpr int MostScale = 8;
-inline constexpr int MostKeptBackups = 1000;
 
 // The settings file's settings; none from a file that is missing or not
 // trusted (set aside, standard error says so).

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +21,7 @@
 #include "editor/program.h"
 #include "storage/backups.h"
 #include "storage/game_folder.h"
+#include "storage/user_files.h"
 
 namespace app {
 // The window icon, a PNG drawn at build time.
@@ -31,7 +31,6 @@ extern const std::size_t WindowIconPng_size;
 
 namespace {
 
-using app::MostKeptBackups;
 using app::MostScale;
 
 constexpr const char* Help =
@@ -89,14 +88,6 @@ int UsageFailure(const std::string& what) {
   return app::UsageError;
 }
 
-// The decimal number `text` when it lies in low..high.
-std::optional<long> WholeNumber(const char* text, long low, long high) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || n < low || n > high) return std::nullopt;
-  return n;
-}
-
 // Parses the options into `line`; returns -1 to go on, or the exit status.
 int Parse(int argc, char** argv, CommandLine& line) {
   enum { NoBackup = 256, Backup, KeepBackups, Fullscreen, Scale, Version };
@@ -125,20 +116,15 @@ int Parse(int argc, char** argv, CommandLine& line) {
       case Backup:
         if (const std::string error = storage::UseBackupOption(optarg); !error.empty()) return UsageFailure(error);
         break;
-      case KeepBackups: {
-        const std::optional<long> n = WholeNumber(optarg, 0, MostKeptBackups);
-        if (!n)
-          return UsageFailure("--keep-backups needs a whole number from 0 to " + std::to_string(MostKeptBackups) +
-                              ", not '" + optarg + "'");
-        storage::SetBackupLimit(static_cast<int>(*n));
+      case KeepBackups:
+        if (const std::string error = storage::UseKeepBackupsOption(optarg); !error.empty()) return UsageFailure(error);
         break;
-      }
       case Fullscreen:
         line.window.fullscreen = true;
         line.fullscreenGiven = true;
         break;
       case Scale: {
-        const std::optional<long> n = WholeNumber(optarg, 1, MostScale);
+        const std::optional<int> n = storage::NumberWithin(optarg, 1, MostScale);
         if (!n) {
           return UsageFailure("--scale needs a whole number from 1 to " + std::to_string(MostScale) + ", not '" +
                               optarg + "'");

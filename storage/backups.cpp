@@ -18,6 +18,7 @@
 
 #include "core/runtime.h"
 #include "storage/located.h"
+#include "storage/user_files.h"
 
 namespace storage {
 namespace {
@@ -128,6 +129,15 @@ std::string UseBackupOption(const char* value) {
   }
   if (chosen) control = *chosen;
   return error;
+}
+
+std::string UseKeepBackupsOption(const char* value) {
+  const std::optional<int> copies = NumberWithin(value, 0, MostKeptBackups);
+  if (!copies) {
+    return "--keep-backups needs a whole number from 0 to " + std::to_string(MostKeptBackups) + ", not '" + value + "'";
+  }
+  SetBackupLimit(*copies);
+  return "";
 }
 
 void SetBackups(bool on) { control = on ? BackupControl::Default : BackupControl::None; }

@@ -27,6 +27,14 @@ namespace storage {
 // no policy, else "".
 std::string UseBackupOption(const char* value);
 
+// The most numbered backups a save may be told to keep.
+inline constexpr int MostKeptBackups = 1000;
+
+// Takes the value of a --keep-backups option, a whole number from 0 to
+// MostKeptBackups, as the limit of numbered backups kept. An error message
+// for any other value, else "".
+std::string UseKeepBackupsOption(const char* value);
+
 // On: the Default policy; off: None.
 void SetBackups(bool on);
 bool BackupsOn();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,6 +103,15 @@ KeyValues ReadUserFile(UserFile which, const std::function<bool(const std::strin
   Say(path + ": line " + std::to_string(bad) + " is not a setting this program knows; " +
       (moved ? "the file is set aside as " + aside : "the file is left as it is") + " and the defaults are used");
   return {};
+}
+
+std::optional<int> NumberWithin(const std::string& text, int low, int high) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
 }
 
 void WriteUserFile(UserFile which, const KeyValues& lines) {

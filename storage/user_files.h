@@ -6,6 +6,7 @@
 // fail: a file that cannot be read or trusted is set aside, and one that
 // cannot be written is said on standard error and left.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,9 @@ KeyValues ReadUserFile(UserFile which, const std::function<bool(const std::strin
 // Writes the lines as the whole file through a new file renamed over it,
 // making its folders as needed. A failure is said once on standard error.
 void WriteUserFile(UserFile which, const KeyValues& lines);
+
+// The decimal whole number `text` (digits alone, a leading '-' allowed) when
+// it lies in low..high, as a user file's value or an option gives it.
+std::optional<int> NumberWithin(const std::string& text, int low, int high);
 
 }  // namespace storage

@@ -200,12 +200,9 @@ bool TakeBackupOption(int letter, const char* value) {
     case BackupControlLetter:
       if (const std::string error = storage::UseBackupOption(value); !error.empty()) throw UsageError(error);
       return true;
-    case KeepBackupsLetter: {
-      const long long n = WholeNumber(value, "--keep-backups");
-      if (n < 0 || n > 1000) throw UsageError("--keep-backups must be 0..1000");
-      storage::SetBackupLimit(static_cast<int>(n));
+    case KeepBackupsLetter:
+      if (const std::string error = storage::UseKeepBackupsOption(value); !error.empty()) throw UsageError(error);
       return true;
-    }
     default:
       return false;
   }
