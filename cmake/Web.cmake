@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The page (ZARN_WEB): the editor's modules built with emscripten, the
-# program on the browser backend, and the static site around it, all in
+# program on the page's backend, and the static site around it, all in
 # site/ of the build directory. Tests, benchmarks and tools stay with the
 # desktop build, which also makes the demo game the page carries.
 if(NOT EMSCRIPTEN)

@@ -11,7 +11,7 @@
 
 #include "core/runtime.h"
 #include "display/display.h"
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 #include "editor/folder_chooser.h"
 #include "editor/main_screen.h"
 #include "editor/message_screen.h"

@@ -9,7 +9,7 @@
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 #include "editor/item_picker.h"
 #include "editor/model/codec.h"
 #include "editor/model/extended.h"

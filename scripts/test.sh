@@ -33,4 +33,4 @@ zarn_build_web
 (cd "$ZARN_ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 node "$ZARN_ROOT/tests/web/browser_test.mjs" --site "$ZARN_ROOT/build-web/site" \
   --replay "$ZARN_ROOT/build/app/zarnedit-replay" --demo "$ZARN_ROOT/build/examples/demo/game" \
-  --bench "$ZARN_ROOT/build/bench/browser/bench_browser" --report "$ZARN_ROOT/build-web/browser-report.txt"
+  --bench "$ZARN_ROOT/build/bench/entry_browser/bench_entry_browser" --report "$ZARN_ROOT/build-web/browser-report.txt"

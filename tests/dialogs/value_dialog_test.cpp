@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/runtime.h"
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 #include "editor/model/codec.h"
 #include "editor/model/globals.h"
 #include "editor/model/value_rules.h"

@@ -9,7 +9,7 @@
 // bell; and, reported, the page's size, the time to its first frame, the
 // time a key takes and the CPU it uses while it waits.
 //
-// usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER]
+// usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_ENTRY_BROWSER]
 //        [--screenshot PNG]
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -25,7 +25,7 @@ const options = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []));
 for (const needed of ['site', 'replay', 'demo']) {
   if (!options[needed]) {
-    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_BROWSER] [--screenshot PNG]');
+    console.error('usage: node browser_test.mjs --site DIR --replay PROGRAM --demo DIR [--report FILE] [--bench BENCH_ENTRY_BROWSER] [--screenshot PNG]');
     process.exit(64);
   }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The entry browser: list and detail panels, the cursor's moves, scrolls and
 // wrap-arounds, the detail of every kind, and S, P and Esc.
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 
 #include <gtest/gtest.h>
 

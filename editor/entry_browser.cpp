@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 
 #include <algorithm>
 #include <cstdint>

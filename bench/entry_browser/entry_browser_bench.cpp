@@ -19,7 +19,7 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
-#include "editor/browser.h"
+#include "editor/entry_browser.h"
 #include "editor/model/globals.h"
 #include "hantext/text.h"
 
