@@ -337,6 +337,8 @@ Lookup Locate(const std::string& name, Located& where) {
   return found;
 }
 
+Lookup LocateDefinition(Located& where) { return LocateAny(Folder().definition, where); }
+
 int OpenLocated(const Located& where, int flags) {
   if (const int error = faults::Inject(faults::Kind::Open)) {
     errno = error;

@@ -26,6 +26,11 @@ struct Located {
 // Looks `name` up as LookUp does; on Found::Yes fills `where`.
 Lookup Locate(const std::string& name, Located& where);
 
+// Looks the game folder's definition file up as Locate looks a save file
+// up (so a symlink that leads out of the folder is refused), for a save of
+// the definition itself.
+Lookup LocateDefinition(Located& where);
+
 // Opens the located file with `flags` (O_NOFOLLOW and O_CLOEXEC added) and
 // checks that it is still the regular file that was found. Returns the
 // descriptor, or -1 with errno set (ESTALE when another file took its place).

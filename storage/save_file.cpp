@@ -434,10 +434,13 @@ std::map<std::string, UniqueFd>& HeldLocks() {
   return held;
 }
 
-// Looks the save name up: failure 53 when it finds no file.
-Located LocateSave(const std::string& name, const char* doing) {
+// What a save writes: a save file, or the game folder's definition file.
+enum class Written { SaveFile, Definition };
+
+// Looks the save name (or the definition) up: failure 53 when it finds no file.
+Located LocateSave(const std::string& name, const char* doing, Written written) {
   Located where;
-  const Lookup found = Locate(name, where);
+  const Lookup found = written == Written::Definition ? LocateDefinition(where) : Locate(name, where);
   if (found.found != Found::Yes) {
     throw SaveFailure(SaveFailure::Why::Gone, core::FileNotFound, name + ": cannot " + doing + ": " + found.reason);
   }
@@ -446,10 +449,10 @@ Located LocateSave(const std::string& name, const char* doing) {
 
 // Opens and locks the file `name` finds, waiting for another save of it to
 // end; the name must still find the locked file once it is had.
-Target LockTarget(const std::string& name, const char* doing) {
+Target LockTarget(const std::string& name, const char* doing, Written written = Written::SaveFile) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
   for (;;) {
-    Target file{LocateSave(name, doing), {}};
+    Target file{LocateSave(name, doing, written), {}};
     file.fd = UniqueFd(OpenLocated(file.where, O_RDWR));
     if (!file.fd.valid() && RefusesNewFiles(errno)) file.fd = UniqueFd(OpenLocated(file.where, O_RDONLY));
     // Another save put its new version in place between the lookup and the open.
@@ -493,9 +496,9 @@ std::vector<Patch> WithFinish(int fd, const std::vector<Patch>& patches, const F
 }
 
 std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch>& given, const FileVersion* expected,
-                                const Finisher& finish) {
+                                const Finisher& finish, Written written = Written::SaveFile) {
   IgnoreFileSizeSignal();
-  const Target file = LockTarget(name, "save");
+  const Target file = LockTarget(name, "save", written);
   const Located& where = file.where;
   const std::string& shown = where.shown;
   const int fd = file.fd.get();
@@ -604,16 +607,29 @@ void LayOver(std::string& bytes, std::int64_t offset, const std::vector<Patch>& 
   }
 }
 
-FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches, const Finisher& finish) {
-  // Over whatever the file is when the save starts; a change by a program
-  // that takes no lock while the new version is built starts it again.
+namespace {
+
+// Over whatever the file is when the save starts; a change by a program
+// that takes no lock while the new version is built starts it again.
+FileVersion SaveOverCurrent(const std::string& name, const std::vector<Patch>& patches, const Finisher& finish,
+                            Written written) {
   for (int attempt = 1;; ++attempt) {
-    if (const auto saved = Save(name, patches, nullptr, finish)) return *saved;
+    if (const auto saved = Save(name, patches, nullptr, finish, written)) return *saved;
     if (attempt == 3) {
       throw SaveFailure(SaveFailure::Why::Other, core::PathAccessError,
                         name + ": another program kept changing the file while it was saved; not saved");
     }
   }
+}
+
+}  // namespace
+
+FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patches, const Finisher& finish) {
+  return SaveOverCurrent(name, patches, finish, Written::SaveFile);
+}
+
+FileVersion SaveDefinition(const std::string& bytes) {
+  return SaveOverCurrent(DefinitionName, {{0, bytes}}, {}, Written::Definition);
 }
 
 FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {

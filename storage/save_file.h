@@ -135,6 +135,15 @@ FileVersion SavePatches(const std::string& name, const std::vector<Patch>& patch
 std::optional<FileVersion> SavePatchesIfUnchanged(const std::string& name, const std::vector<Patch>& patches,
                                                   const FileVersion& expected, const Finisher& finish = {});
 
+// Writes `bytes` over the game folder's definition file from its start, as
+// SavePatches saves a save file: one transaction under its lock, with
+// NAME.bak kept before its first change in the run. The bytes must be at
+// least as long as the file (a definition the program changes only grows).
+// The definition is looked up as a save file is, so one that is a symlink
+// leading out of the game folder is refused (SaveFailure, Gone) and never
+// written through.
+FileVersion SaveDefinition(const std::string& bytes);
+
 // Lays `patches` over `bytes`, which were read from `offset`: each byte
 // that a patch covers becomes the patch's, later patches on top.
 void LayOver(std::string& bytes, std::int64_t offset, const std::vector<Patch>& patches);

@@ -88,6 +88,12 @@ std::string UserFilePath(UserFile which) {
                                      : BaseFolder("XDG_STATE_HOME", "/.local/state") + "/zarnedit/state";
 }
 
+std::string UserStatePath(const std::string& leaf) {
+  std::string path = BaseFolder("XDG_STATE_HOME", "/.local/state") + "/zarnedit/" + leaf;
+  MakeFolders(path);
+  return path;
+}
+
 KeyValues ReadUserFile(UserFile which, const std::function<bool(const std::string&, const std::string&)>& valid) {
   const std::string path = UserFilePath(which);
   std::string bytes, error;

@@ -24,6 +24,10 @@ std::string HomeFolder();
 // ~/.local/state, as the XDG base directories have it.
 std::string UserFilePath(UserFile which);
 
+// A file of the program's own beside the state file, $XDG_STATE_HOME/
+// zarnedit/LEAF, its folders made as needed.
+std::string UserStatePath(const std::string& leaf);
+
 // The lines of the file in order, blank lines and lines starting with #
 // left out. A missing file reads as none. A file with a line that is no
 // KEY=VALUE or that `valid` refuses is not trusted at all: it is renamed to
