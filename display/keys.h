@@ -20,6 +20,7 @@ inline const std::string Delete{"\0\x53", 2};
 inline const std::string PageUp{"\0\x49", 2};
 inline const std::string PageDown{"\0\x51", 2};
 inline const std::string F1{"\0\x3B", 2};
+inline const std::string F3{"\0\x3D", 2};
 // Ctrl with a letter: the letter's place in the alphabet.
 inline const std::string CtrlY = "\x19";
 inline const std::string CtrlZ = "\x1a";

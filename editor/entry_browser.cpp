@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/keys.h"
 #include "editor/close_question.h"
+#include "editor/finder.h"
 #include "editor/help_screen.h"
 #include "editor/main_screen.h"
 #include "editor/model/codec.h"
@@ -476,6 +477,14 @@ void BrowseEntries(int slot) {
     if (key == "P" || key == "p") return;
     if (key == keys::Esc && !display::CloseRequested()) LeaveProgram();
     if (key == keys::Esc) CloseRequested(slot);
+    // The finder, with entries or without (it adds them).
+    if (key == keys::F3) {
+      FindValues(slot);
+      DrawBrowser(slot);
+      ShowWindowTitle(slot);
+      if (display::CloseRequested()) CloseRequested(slot);
+      continue;
+    }
     // With no entries the list stays empty and only P and Esc do anything.
     if (RowTotal() == 0) continue;
     if (key == keys::Up) {

@@ -84,18 +84,6 @@ void DrawValueDialog(int entry) {
   hantext::PrintText("[" + blanks + std::string(tag.size(), ' ') + std::string(13, ' ') + "]");
 }
 
-// The line editor reports an emptied field as the key that ended the edit
-// and leaves a second code in its text argument: the Down key after Enter,
-// nothing after Up or Down. A text that itself consists of such a key code
-// (a string read from the save file may) leaves the ending key there
-// instead, so that it is stored as it stands. Only the one-byte text 13
-// confirmed with Down looks exactly like an emptied field confirmed with
-// Enter.
-bool IsEmptiedField(const std::string& result, const std::string& left) {
-  if (result == keys::Enter) return left == keys::Down;
-  return (result == keys::Up || result == keys::Down) && left.empty();
-}
-
 // A string value as the user edits it: without the zero bytes that pad it to
 // its full length in the save file (saving pads it again), so that typing is
 // not blocked by padding the user cannot see.
@@ -136,6 +124,11 @@ void SetEntryBytes(int entry, const std::string& bytes) {
 }
 
 }  // namespace
+
+bool IsEmptiedField(const std::string& result, const std::string& left) {
+  if (result == keys::Enter) return left == keys::Down;
+  return (result == keys::Up || result == keys::Down) && left.empty();
+}
 
 void ValueDialog(int entry) {
   DrawValueDialog(entry);

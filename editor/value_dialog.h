@@ -2,6 +2,7 @@
 #pragma once
 // Changing one entry's value: numbers and strings typed into the value
 // dialog, items chosen in the item picker.
+#include <string>
 
 namespace editor {
 
@@ -24,5 +25,15 @@ void ValueDialog(int entry);
 // end the dialog beeps and offers that end instead. Strings and items of a
 // record open the value dialog and the item picker as for an entry.
 void EditRow(int row);
+
+// Whether the line editor's `result` and the `left` it leaves in its text
+// argument tell of a field the user emptied. The line editor reports an
+// emptied field as the key that ended the edit and leaves a second code in
+// its text argument: the Down key after Enter, nothing after Up or Down. A
+// text that itself consists of such a key code (a string read from the save
+// file may) leaves the ending key there instead, so that it is stored as it
+// stands. Only the one-byte text 13 confirmed with Down looks exactly like
+// an emptied field confirmed with Enter.
+bool IsEmptiedField(const std::string& result, const std::string& left);
 
 }  // namespace editor

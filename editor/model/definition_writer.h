@@ -13,25 +13,25 @@
 namespace editor {
 
 // The help lines of a first definition, in UTF-8 (the callers turn them
-// into Johab): how to find a value with zarn find and keep it. They show
-// once the definition has an entry; the footer says where to start before.
+// into Johab): how to find a value with the editor's finder (F3 in the
+// entry list) and keep it as an entry. They show once the definition has an
+// entry; the footer names the keys before.
 inline constexpr const char* FinderHelpLines[] = {
-    "이 정의는 아직 항목이 없습니다.",
+    "값 찾기 (F3, 항목 목록에서):",
+    " 1. 게임에서 값을 보고 세이브한 뒤, F3에서 그 값을 넣습니다.",
+    "    값을 모르면 \"모름\"을 고릅니다.",
+    " 2. 게임으로 돌아가 값을 바꾸고 다시 세이브합니다.",
+    " 3. F3에서 새 값을 넣거나 늘었음/줄었음/그대로/바뀜을 고르면",
+    "    남은 곳이 줄어듭니다.",
+    " 4. 몇 곳만 남으면 하나를 골라 Enter: 이름과 최대 값을 넣으면",
+    "    항목이 정의에 더해집니다.",
     "",
-    "값 찾기 (터미널에서, 게임 폴더에서):",
-    " 1. 게임에서 값을 보고 세이브한 뒤:",
-    "    zarn find --state gold.st SAVE=VALUE",
-    "    값을 모르면: zarn find --state gold.st --unknown SAVE",
-    " 2. 게임으로 돌아가 값을 바꾸고 다시 세이브한 뒤:",
-    "    zarn find --state gold.st SAVE=VALUE (또는 --increased SAVE 등)",
-    " 3. 후보가 몇 개 남으면 zarn 이 보여 주는 entry: 줄을 원본에",
-    "    더하고 zarn make 로 ZARN.CFG 를 다시 만듭니다.",
-    "    (원본은 zarn unmake ZARN.CFG 로 얻습니다.)",
+    "후보는 다음 실행까지 남아 있습니다.",
     "END",
 };
 
 // The other texts of a first definition, in UTF-8.
-inline constexpr const char* FirstFooterText = "값 찾기: zarn find --state FILE --unknown SAVE (man zarn)";
+inline constexpr const char* FirstFooterText = "F3 값 찾기   F1 도움말 (항목이 생긴 뒤)";
 inline constexpr const char* FirstNoSaveText = "세이브 화일이 없습니다. 아무 키나 누르세요.";
 
 // The texts of a first definition, in Johab.

@@ -130,8 +130,8 @@ int InitCommand(const Subcommand& sub, int argc, char** argv) {
   for (const char* line : editor::FinderHelpLines) texts.help.push_back(definition_source::ToJohab(line));
   const std::string path = folder + "/" + storage::DefinitionName;
   storage::WriteWholeFile(path, editor::FirstDefinition(texts, saves));
-  std::printf("wrote %s: %zu slot%s, no entries yet (find them with zarn find --state)\n", path.c_str(), saves.size(),
-              saves.size() == 1 ? "" : "s");
+  std::printf("wrote %s: %zu slot%s, no entries yet (find them with F3 in zarnedit, or zarn find --state)\n",
+              path.c_str(), saves.size(), saves.size() == 1 ? "" : "s");
   return StatusDone;
 }
 
