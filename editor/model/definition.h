@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The definition file ZARN.CFG: what can be edited in the save files of one
-// game. Read once at start-up, never written.
+// game. Read at start-up, and again after the finder added an entry to it
+// (the only time the editor writes it).
 #include <string>
 #include <vector>
 
