@@ -150,13 +150,68 @@ TEST_F(Finder, SetsADamagedStateAsideAndStartsAfresh) {
   EXPECT_NE(run.err.find(".bad"), std::string::npos) << run.err;
 }
 
-TEST_F(Finder, RefusesWhatCannotBeLookedForOrAdded) {
+TEST_F(Finder, RefusesAValueThatCannotBeLookedFor) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"above every width", "\"4294967296\"", "너무 큰 수라 1, 2, 4 바이트 어디에도 들어가지 않습니다."},
+      {"below every width", "\"-2147483649\"", "너무 큰 수라 1, 2, 4 바이트 어디에도 들어가지 않습니다."},
+      {"too long for 64 bits", "\"99999999999999999999\"", "너무 큰 수라 1, 2, 4 바이트 어디에도 들어가지 않습니다."},
+      {"a code with no Johab character", "byte:212 \"1\"", "조합형 코드가 없는 글자가 있어 찾을 수 없습니다."},
+  };
   game_.Write("DATA1.SAV", Save(100, 100));
-  const RunResult run = Run("F3 \"4294967296\" Enter shot:large Esc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = Run("F3 " + c.keys + " Enter shot:refused Esc");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Show(run.shots.at("refused"));
+    EXPECT_TRUE(StatusSays(c.status));
+    EXPECT_TRUE(StateFiles().empty());
+  }
+}
+
+// A name typed in Hangul: the same text stands at two places of the first
+// save, and only one of them holds the new name in the second.
+TEST_F(Finder, NarrowsATextTypedInHangulAndAddsItAsAStringEntry) {
+  const std::string original = game_.Read("ZARN.CFG");
+  std::string save(64, '\x20');
+  save.replace(30, 4, J("가나"));
+  save.replace(50, 4, J("가나"));
+  game_.Write("DATA1.SAV", save);
+  RunResult run = Run("F3 Shift+Space \"rksk\" Enter shot:first Esc");
   ASSERT_EQ(run.status, 0) << run.err;
-  Show(run.shots.at("large"));
-  EXPECT_TRUE(StatusSays("너무 큰 수라 1, 2, 4 바이트 어디에도 들어가지 않습니다."));
-  EXPECT_TRUE(StateFiles().empty());
+  Show(run.shots.at("first"));
+  EXPECT_TRUE(CountIs(2));
+
+  save.replace(30, 4, J("다라"));
+  game_.Write("DATA1.SAV", save);
+  run = Run("F3 Shift+Space \"ekfk\" Enter shot:second Down Down Down Down Down Down Enter \"rma\" Enter Enter Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Show(run.shots.at("second"));
+  EXPECT_TRUE(CountIs(1));
+  EXPECT_TRUE(ShowsText(32, 14, White, Blue, J("위치 31  글자 4  [다라]")));
+  EXPECT_EQ(game_.Read("ZARN.CFG"), editor::WithEntry(original, {J("금"), 31, 4, editor::KindString}));
+}
+
+// A step that would leave no place is not taken; a maximum outside the
+// place's width is refused with the range, and the field offered again.
+TEST_F(Finder, KeepsThePlacesWhenAStepWouldLeaveNoneAndRefusesAMaximumOfAnotherWidth) {
+  const std::string original = game_.Read("ZARN.CFG");
+  game_.Write("DATA1.SAV", Save(100, 100));
+  const RunResult run = Run("F3 \"100\" Enter " + Increased +
+                            " shot:same Down Down Down Down Down Enter \"rma\" Enter Backspace Backspace "
+                            "Backspace \"300\" Enter shot:maximum Esc Esc Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Show(run.shots.at("same"));
+  EXPECT_TRUE(StatusSays("그런 곳이 없어 남은 곳을 그대로 둡니다."));
+  EXPECT_TRUE(CountIs(3));
+  Show(run.shots.at("maximum"));
+  EXPECT_TRUE(StatusSays("1바이트 자리의 최대 값은 0..255 입니다."));
+  EXPECT_EQ(game_.Read("ZARN.CFG"), original);
+  EXPECT_FALSE(fs::exists(game_.Path() + "/ZARN.CFG.bak"));
 }
 
 TEST_F(Finder, RefusesAHundredAndFirstEntry) {
