@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "display/key_table.h"
+
 namespace display {
 namespace {
 
@@ -12,12 +14,15 @@ constexpr unsigned AnyShift = ModLeftShift | ModRightShift;
 constexpr unsigned AnyCtrl = ModLeftCtrl | ModRightCtrl;
 constexpr unsigned AnyAlt = ModLeftAlt | ModRightAlt;
 
-constexpr int HanjaByte = 212;
-constexpr std::uint8_t HangulShift = 0x02;  // the Hangul key is Shift+Space
-
 KeyPress Byte(int c, unsigned modifiers) { return {KeyCode::Of(c), ShiftStateByte(modifiers)}; }
 
-KeyPress Extended(int scan, unsigned modifiers) { return {KeyCode::Of('\0', scan), ShiftStateByte(modifiers)}; }
+KeyPress Extended(int scan, unsigned modifiers) { return {Scan(scan), ShiftStateByte(modifiers)}; }
+
+// A named key's press with the modifiers held, or with its own where it has
+// them (the Hangul key is Shift+Space whatever is held).
+KeyPress NamedPress(const NamedKey& key, unsigned modifiers) {
+  return {key.code, key.shift != 0 ? key.shift : ShiftStateByte(modifiers)};
+}
 
 // Ctrl, Shift, Alt and the Windows keys, left and right (usages 224..231).
 bool IsModifier(int usage) { return usage >= UsageLeftCtrl && usage <= UsageLeftCtrl + 7; }
@@ -38,7 +43,7 @@ struct CharacterKey {
 std::optional<CharacterKey> Character(int usage) {
   constexpr std::string_view plain = "1234567890.....-=[]\\\\;'`,./";
   constexpr std::string_view shifted = "!@#$%^&*()....._+{}||:\"~<>?";
-  if (usage == 100) return CharacterKey{'\\', '|', 0};  // the extra key of ISO keyboards
+  if (usage == UsageIntlBackslash) return CharacterKey{'\\', '|', 0};  // the extra key of ISO keyboards
   const int i = usage - Usage1;
   if (i < 0 || i >= static_cast<int>(plain.size()) || (usage >= UsageEnter && usage <= UsageSpace)) {
     return std::nullopt;
@@ -50,22 +55,22 @@ std::optional<CharacterKey> Character(int usage) {
   return CharacterKey{plain[i], shifted[i], altScan};
 }
 
-// F1..F12 with Alt, Ctrl, Shift or alone, as the PC numbers them.
-int FunctionKeyScan(int n, unsigned modifiers) {
-  if (n >= 10) {  // F11, F12
-    const int base = modifiers & AnyAlt ? 139 : modifiers & AnyCtrl ? 137 : modifiers & AnyShift ? 135 : 133;
-    return base + n - 10;
-  }
-  const int base = modifiers & AnyAlt ? 104 : modifiers & AnyCtrl ? 94 : modifiers & AnyShift ? 84 : 59;
-  return base + n;
+// The scan code of an F key (its scan alone given) with Alt, Ctrl or Shift:
+// the PC numbers F1..F10 on in blocks of ten after the keys alone (Shift+F1
+// is 84), F11 and F12 in pairs after theirs.
+int FunctionKeyScan(int usage, int scan, unsigned modifiers) {
+  const int level = modifiers & AnyAlt ? 3 : modifiers & AnyCtrl ? 2 : modifiers & AnyShift ? 1 : 0;
+  if (level == 0) return scan;
+  if (usage >= UsageF1 + 10) return scan + 2 * level;
+  return scan + 15 + 10 * level;
 }
 
-// Scan codes of the editing and cursor keys, by usage from UsageInsert.
-constexpr int NavigationScan[10] = {82, 71, 73, 83, 79, 81, 77, 75, 80, 72};
-
-// Scan codes of the numeric keypad used as cursor keys, by usage from
-// UsageKeypad1 (1..9, 0, the point); 0 for the 5, which gives no key.
-constexpr int KeypadScan[11] = {79, 80, 81, 75, 0, 77, 71, 72, 73, 82, 83};
+// The numeric keypad used as cursor keys, by usage from UsageKeypad1 (1..9,
+// 0, the point); none for the 5.
+constexpr std::optional<KeyId> KeypadCursorKeys[11] = {
+    KeyId::End,  KeyId::Down, KeyId::PageDown, KeyId::Left,   std::nullopt,  KeyId::Right,
+    KeyId::Home, KeyId::Up,   KeyId::PageUp,   KeyId::Insert, KeyId::Delete,
+};
 
 std::optional<int> KeypadDigit(int usage) {
   if (usage == UsageKeypad0) return 0;
@@ -75,7 +80,8 @@ std::optional<int> KeypadDigit(int usage) {
 
 std::optional<KeyPress> KeypadKey(int usage, unsigned modifiers) {
   if (usage >= UsageKeypadDivide && usage < UsageKeypad1) {
-    return Byte(usage == UsageKeypadEnter ? '\r' : "/*-+"[usage - UsageKeypadDivide], modifiers);
+    if (usage == UsageKeypadEnter) return NamedPress(Named(KeyId::Enter), modifiers);
+    return Byte("/*-+"[usage - UsageKeypadDivide], modifiers);
   }
   // Num Lock gives digits, Shift turns it round for the moment.
   const bool numeric = ((modifiers & ModNumLock) != 0) != ((modifiers & AnyShift) != 0);
@@ -83,9 +89,9 @@ std::optional<KeyPress> KeypadKey(int usage, unsigned modifiers) {
     if (auto digit = KeypadDigit(usage)) return Byte('0' + *digit, modifiers);
     return Byte('.', modifiers);
   }
-  const int scan = KeypadScan[usage - UsageKeypad1];
-  if (scan == 0) return std::nullopt;
-  return Extended(scan, modifiers);
+  const auto key = KeypadCursorKeys[usage - UsageKeypad1];
+  if (!key) return std::nullopt;
+  return NamedPress(Named(*key), modifiers);
 }
 
 std::optional<KeyPress> LetterKey(int usage, unsigned modifiers) {
@@ -109,26 +115,12 @@ std::optional<KeyPress> CharacterKeyPress(const CharacterKey& key, unsigned modi
 std::optional<KeyPress> MapKey(int usage, unsigned modifiers) {
   if (usage >= UsageA && usage < UsageA + 26) return LetterKey(usage, modifiers);
   if (auto key = Character(usage)) return CharacterKeyPress(*key, modifiers);
-  switch (usage) {
-    case UsageEnter:
-      return Byte('\r', modifiers);
-    case UsageEscape:
-      return Byte(27, modifiers);
-    case UsageBackspace:
-      return Byte('\b', modifiers);
-    case UsageTab:
-      return Byte('\t', modifiers);
-    case UsageSpace:
-      return Byte(' ', modifiers);
-    case UsageLang1:
-      return KeyPress{" ", HangulShift};
-    case UsageLang2:
-      return Byte(HanjaByte, modifiers);
-    default:
-      break;
+  if (const auto key = NamedKeyOfUsage(usage)) {
+    if (usage >= UsageF1 && usage <= UsageF12) {
+      return Extended(FunctionKeyScan(usage, static_cast<unsigned char>(key->code[1]), modifiers), modifiers);
+    }
+    return NamedPress(*key, modifiers);
   }
-  if (usage >= UsageF1 && usage <= UsageF12) return Extended(FunctionKeyScan(usage - UsageF1, modifiers), modifiers);
-  if (usage >= UsageInsert && usage <= UsageUp) return Extended(NavigationScan[usage - UsageInsert], modifiers);
   if (usage >= UsageKeypadDivide && usage <= UsageKeypadPeriod) return KeypadKey(usage, modifiers);
   return std::nullopt;
 }
@@ -136,7 +128,7 @@ std::optional<KeyPress> MapKey(int usage, unsigned modifiers) {
 // Browser key names of the keys that are not letters or digits, with their
 // usage codes; letters (KeyA..KeyZ), digits (Digit0..Digit9), function keys
 // (F1..F12) and keypad digits (Numpad0..Numpad9) follow from their names.
-constexpr std::pair<std::string_view, int> NamedKeys[] = {
+constexpr std::pair<std::string_view, int> BrowserKeyNames[] = {
     {"Enter", UsageEnter},
     {"Escape", UsageEscape},
     {"Backspace", UsageBackspace},
@@ -172,7 +164,7 @@ constexpr std::pair<std::string_view, int> NamedKeys[] = {
     {"NumpadAdd", 87},
     {"NumpadEnter", UsageKeypadEnter},
     {"NumpadDecimal", UsageKeypadPeriod},
-    {"IntlBackslash", 100},
+    {"IntlBackslash", UsageIntlBackslash},
     {"Lang1", UsageLang1},
     {"HangulMode", UsageLang1},
     {"Lang2", UsageLang2},
@@ -207,7 +199,7 @@ int UsageFromKeyName(std::string_view name) {
   if (const int d = NumberAfter(name, "Digit", 0, 9); d >= 0) return d == 0 ? Usage1 + 9 : Usage1 + d - 1;
   if (const int f = NumberAfter(name, "F", 1, 12); f >= 0) return UsageF1 + f - 1;
   if (const int k = NumberAfter(name, "Numpad", 0, 9); k >= 0) return k == 0 ? UsageKeypad0 : UsageKeypad1 + k - 1;
-  for (const auto& [keyName, usage] : NamedKeys) {
+  for (const auto& [keyName, usage] : BrowserKeyNames) {
     if (keyName == name) return usage;
   }
   return 0;
@@ -234,11 +226,20 @@ unsigned ModifierOfUsage(int usage) {
 
 std::uint8_t ShiftStateByte(unsigned modifiers) {
   std::uint8_t state = 0;
-  if (modifiers & ModRightShift) state |= 0x01;
-  if (modifiers & ModLeftShift) state |= 0x02;
-  if (modifiers & AnyCtrl) state |= 0x04;
-  if (modifiers & AnyAlt) state |= 0x08;
+  if (modifiers & ModRightShift) state |= ShiftRight;
+  if (modifiers & ModLeftShift) state |= ShiftLeft;
+  if (modifiers & AnyCtrl) state |= ShiftCtrl;
+  if (modifiers & AnyAlt) state |= ShiftAlt;
   return state;
+}
+
+bool TypedWithShift(char c) {
+  if (c >= 'A' && c <= 'Z') return true;
+  for (int usage = Usage1; usage <= UsageIntlBackslash; ++usage) {
+    const auto key = Character(usage);
+    if (key && key->shifted == c && key->plain != c) return true;
+  }
+  return false;
 }
 
 bool IsFullscreenToggle(int usage, unsigned modifiers) {
@@ -263,7 +264,7 @@ std::optional<KeyPress> KeyMapper::Press(int usage, unsigned modifiers, bool rep
 std::optional<KeyPress> KeyMapper::Release(int usage, unsigned modifiers) {
   if (usage == tapCandidate_) {
     tapCandidate_ = 0;
-    return usage == UsageRightAlt ? KeyPress{" ", HangulShift} : Byte(HanjaByte, modifiers);
+    return NamedPress(Named(usage == UsageRightAlt ? KeyId::ShiftSpace : KeyId::Hanja), modifiers);
   }
   if ((usage == UsageLeftAlt || usage == UsageRightAlt) && (modifiers & AnyAlt) == 0 && altCode_ >= 0) {
     const int code = altCode_;

@@ -53,8 +53,9 @@ enum KeyUsage : int {
   UsageKeypad1 = 89,
   UsageKeypad0 = 98,
   UsageKeypadPeriod = 99,
-  UsageLang1 = 144,  // the Korean keyboard's Hangul/English key
-  UsageLang2 = 145,  // the Korean keyboard's Hanja key
+  UsageIntlBackslash = 100,  // the extra key of ISO keyboards
+  UsageLang1 = 144,          // the Korean keyboard's Hangul/English key
+  UsageLang2 = 145,          // the Korean keyboard's Hanja key
   UsageLeftCtrl = 224,
   UsageLeftShift = 225,
   UsageLeftAlt = 226,
@@ -77,6 +78,9 @@ unsigned ModifierOfUsage(int usage);
 // The shift state byte for a modifier set: bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt.
 std::uint8_t ShiftStateByte(unsigned modifiers);
+
+// Whether a character is typed with Shift on a US PC keyboard.
+bool TypedWithShift(char c);
 
 // Alt+Enter, which the window keeps for itself to switch full screen.
 bool IsFullscreenToggle(int usage, unsigned modifiers);

@@ -3,61 +3,23 @@
 
 #include <cctype>
 #include <charconv>
-#include <map>
 #include <stdexcept>
+
+#include "display/key_table.h"
+#include "display/keymap.h"
 
 namespace display {
 namespace {
 
-constexpr std::uint8_t LeftShift = 0x02;
-constexpr std::uint8_t Ctrl = 0x04;
-constexpr std::uint8_t Alt = 0x08;
-
-std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-
-const std::map<std::string, KeyPress, std::less<>>& NamedKeys() {
-  static const std::map<std::string, KeyPress, std::less<>> keys = [] {
-    std::map<std::string, KeyPress, std::less<>> k = {
-        {"Enter", {"\r", 0}},
-        {"Esc", {"\x1b", 0}},
-        // The window's close request.
-        {"close", {"\x1b", 0, true}},
-        {"Tab", {"\t", 0}},
-        {"Backspace", {"\b", 0}},
-        {"Space", {" ", 0}},
-        {"Up", {Extended(72), 0}},
-        {"Down", {Extended(80), 0}},
-        {"Left", {Extended(75), 0}},
-        {"Right", {Extended(77), 0}},
-        {"Home", {Extended(71), 0}},
-        {"End", {Extended(79), 0}},
-        {"PageUp", {Extended(73), 0}},
-        {"PageDown", {Extended(81), 0}},
-        {"Ctrl+Y", {"\x19", Ctrl}},
-        {"Ctrl+Z", {"\x1a", Ctrl}},
-        {"Insert", {Extended(82), 0}},
-        {"Delete", {Extended(83), 0}},
-        {"Alt+B", {Extended(48), Alt}},
-        {"Shift+Space", {" ", LeftShift}},
-        {"Alt+Space", {" ", Alt}},
-        {"F11", {Extended(133), 0}},
-        {"F12", {Extended(134), 0}},
-    };
-    for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = {Extended(58 + f), 0};
-    return k;
-  }();
-  return keys;
-}
-
-// Characters that need Shift on a US PC keyboard.
-bool NeedsShift(char c) { return std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string_view::npos; }
+// The window's close request: Esc, marked as the window's.
+constexpr std::string_view CloseToken = "close";
 
 KeyPress TypedCharacter(char c, bool capsLock) {
   const unsigned char u = static_cast<unsigned char>(c);
   const char typed =
       capsLock && std::isalpha(u) ? static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u)) : c;
   KeyPress key{KeyCode::Of(typed), 0};
-  if (std::isupper(u) || NeedsShift(c)) key.shift = LeftShift;
+  if (TypedWithShift(c)) key.shift = ShiftLeft;
   return key;
 }
 
@@ -119,8 +81,10 @@ class Parser {
     while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     const std::string_view token = text_.substr(start, pos_ - start);
     const std::string where = Where(token);
-    if (auto named = NamedKeys().find(token); named != NamedKeys().end()) {
-      steps_.push_back({ScriptStep::Kind::Key, named->second, 0, {}});
+    if (const auto named = NamedKeyOfToken(token)) {
+      steps_.push_back({ScriptStep::Kind::Key, {named->code, named->shift}, 0, {}});
+    } else if (token == CloseToken) {
+      steps_.push_back({ScriptStep::Kind::Key, {Named(KeyId::Esc).code, 0, true}, 0, {}});
     } else if (token == "CapsLock") {
       capsLock_ = !capsLock_;
     } else if (token.starts_with("byte:")) {
@@ -128,7 +92,7 @@ class Parser {
       steps_.push_back({ScriptStep::Kind::Key, {std::string(1, static_cast<char>(n)), 0}, 0, {}});
     } else if (token.starts_with("ext:")) {
       const long n = Number(token.substr(4), 0, 255, where);
-      steps_.push_back({ScriptStep::Kind::Key, {Extended(static_cast<int>(n)), 0}, 0, {}});
+      steps_.push_back({ScriptStep::Kind::Key, {Scan(static_cast<int>(n)), 0}, 0, {}});
     } else if (token.starts_with("wait:")) {
       steps_.push_back({ScriptStep::Kind::Wait, {}, Number(token.substr(5), 0, 1000000000, where), {}});
     } else if (token.starts_with("shot:") && token.size() > 5 && token.find('/') == std::string_view::npos) {
