@@ -5,10 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -25,12 +23,14 @@
 #include "core/runtime.h"
 #include "editor/model/globals.h"
 #include "storage/game_folder.h"
+#include "tests/support/in_child.h"
 
 namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test_support::InChild;
 
 struct Entry {
   std::int32_t pos;
@@ -284,26 +284,6 @@ TEST_F(CodecTest, FailedSaveLeavesTheFileUntouched) {
   }
 }
 
-// Runs `body` in a child process and returns its exit status; the child
-// exits with the failure code of `body` (0 when it succeeds).
-int InChild(const std::function<void()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 0;
-    try {
-      body();
-    } catch (const core::RuntimeFailure& failure) {
-      code = failure.code();
-    } catch (...) {
-      code = 255;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(CodecTest, DiskFullInTheMiddleFailsWithCode61) {
   Define({{1, 255, 0}, {5000, 20, 1}});
   WriteFile("abc");
@@ -333,27 +313,20 @@ TEST_F(CodecTest, ReadOnlyFileReadsButFailsToSave) {
   WriteFile("xy");
   ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  const auto asUser = [](const std::function<void()>& body) {
-    return [body] {
-      if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        const uid_t uid = nobody ? nobody->pw_uid : 65534;
-        const gid_t gid = nobody ? nobody->pw_gid : 65534;
-        if (setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(254);
-      }
-      body();
-    };
-  };
-  EXPECT_EQ(InChild(asUser([] {
-              ReadValues(1);
-              if (NumberValue(1) != 'y') _exit(253);
-            })),
+  EXPECT_EQ(InChild(
+                [] {
+                  ReadValues(1);
+                  if (NumberValue(1) != 'y') _exit(253);
+                },
+                true),
             0);
-  EXPECT_EQ(InChild(asUser([] {
-              ReadValues(1);
-              ValueByte(1) = "!";
-              WriteValues(1);
-            })),
+  EXPECT_EQ(InChild(
+                [] {
+                  ReadValues(1);
+                  ValueByte(1) = "!";
+                  WriteValues(1);
+                },
+                true),
             core::PermissionDenied);
   EXPECT_EQ(FileBytes(), "xy");
 }

@@ -18,11 +18,13 @@
 #include <string>
 
 #include "core/runtime.h"
+#include "tests/support/in_child.h"
 
 namespace storage {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::InChild;
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -126,46 +128,35 @@ TEST_F(FilesTest, FilesThatAreNotThereOrNotFilesFailWithTheirName) {
   }
 }
 
-// Runs `body` in a child process (as an unprivileged user when the tests run
-// as root, so that file permissions apply) and expects it to exit with 0.
-void InChild(const std::function<int()>& body, bool unprivileged) {
-  EXPECT_EXIT(
-      {
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(90);
-        std::_Exit(body());
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
 TEST_F(FilesTest, AReadOnlyFileIsReadableButWritingItFails) {
   const std::string path = Write("save", "data");
   ::chmod(path.c_str(), 0444);
   ::chmod(dir_.c_str(), 0755);
-  InChild(
-      [&] {
-        ByteFile f(path);
-        if (f.Writable() || f.ReadAt(0, 4) != "data") return 1;
-        const Outcome o = OutcomeOf(path, [&] { f.WriteAt(0, "x"); });
-        return o.code == core::PermissionDenied && o.namesFile ? 0 : 2;
-      },
-      true);
+  EXPECT_EQ(InChild(
+                [&] {
+                  ByteFile f(path);
+                  if (f.Writable() || f.ReadAt(0, 4) != "data") ::_exit(1);
+                  const Outcome o = OutcomeOf(path, [&] { f.WriteAt(0, "x"); });
+                  if (o.code != core::PermissionDenied || !o.namesFile) ::_exit(2);
+                },
+                true),
+            0);
   EXPECT_EQ(Content(path), "data");
 }
 
 TEST_F(FilesTest, AFullDiskIsFailure61) {
   const std::string path = Write("save", std::string(90, 'a'));
-  InChild(
-      [&] {
-        // A file size limit stands in for a full disk: writes beyond it
-        // come up short and then fail with EFBIG instead of a signal.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
-        ByteFile f(path);
-        const Outcome o = OutcomeOf(path, [&] { f.WriteAt(95, std::string(20, 'b')); });
-        return o.code == core::DiskFull && o.namesFile ? 0 : 2;
-      },
-      false);
+  EXPECT_EQ(InChild([&] {
+              // A file size limit stands in for a full disk: writes beyond it
+              // come up short and then fail with EFBIG instead of a signal.
+              std::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{100, 100};
+              if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
+              ByteFile f(path);
+              const Outcome o = OutcomeOf(path, [&] { f.WriteAt(95, std::string(20, 'b')); });
+              if (o.code != core::DiskFull || !o.namesFile) ::_exit(2);
+            }),
+            0);
 }
 
 TEST(FailureCodes, SystemErrorsMapToTheProgramsCodes) {

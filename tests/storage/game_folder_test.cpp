@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "storage/faults.h"
 #include "storage/save_file.h"
 #include "storage_fixture.h"
+#include "tests/support/in_child.h"
 
 namespace storage {
 namespace {
@@ -391,24 +391,21 @@ TEST_F(Definition, TooManyOpenFilesIsSaidAsSuch) {
 #endif
   Write("ZARN.CFG", "definition");
   Write("SAVE.DAT", "save");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 3;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-    std::string what;
-    const int definition = FailureOf([] { DefinitionMissing(); }, &what);
-    const bool said = what.find(std::strerror(EMFILE)) != std::string::npos;
-    const int save = FailureOf([] { FileMissing("SAVE.DAT"); }, &what);
-    ::_exit(definition == core::PathAccessError && save == core::PathAccessError && said &&
-                    what.find(std::strerror(EMFILE)) != std::string::npos
-                ? 0
-                : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(test_support::InChild([] {
+              rlimit limit{};
+              ::getrlimit(RLIMIT_NOFILE, &limit);
+              limit.rlim_cur = 3;
+              ::setrlimit(RLIMIT_NOFILE, &limit);
+              std::string what;
+              const int definition = FailureOf([] { DefinitionMissing(); }, &what);
+              const bool said = what.find(std::strerror(EMFILE)) != std::string::npos;
+              const int save = FailureOf([] { FileMissing("SAVE.DAT"); }, &what);
+              if (definition != core::PathAccessError || save != core::PathAccessError || !said ||
+                  what.find(std::strerror(EMFILE)) == std::string::npos) {
+                ::_exit(1);
+              }
+            }),
+            0);
 }
 
 TEST_F(ChoosingTheFolder, FolderOrItsDefinitionFile) {

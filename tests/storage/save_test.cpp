@@ -4,16 +4,13 @@
 // read-only files and folders), links, permissions and backups.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,11 +21,13 @@
 #include "storage/game_folder.h"
 #include "storage/save_file.h"
 #include "storage_fixture.h"
+#include "tests/support/in_child.h"
 
 namespace storage {
 namespace {
 
 using faults::Kind;
+using test_support::InChild;
 using Saving = GameFolderTest;
 
 // Bytes that differ from offset to offset, so a misplaced copy shows.
@@ -58,37 +57,6 @@ std::string InPlaceResult(const std::string& scratch, const std::string& old, co
   }
   std::ifstream in(scratch, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs `body` in a child process, as the user nobody when `asNobody`, and
-// returns its exit status (a failure's code when it ends in one); standard
-// error goes to `err`.
-int InChild(const std::function<void()>& body, bool asNobody = false, std::string* err = nullptr) {
-  char errName[] = "/tmp/zarn-child-err-XXXXXX";
-  const int errFd = ::mkstemp(errName);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(errFd, 2);
-    if (asNobody && ::geteuid() == 0) {
-      const passwd* nobody = ::getpwnam("nobody");
-      const uid_t uid = nobody ? nobody->pw_uid : 65534;
-      const gid_t gid = nobody ? nobody->pw_gid : 65534;
-      if (::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) ::_exit(254);
-    }
-    try {
-      body();
-    } catch (const core::RuntimeFailure& failure) {
-      std::fprintf(stderr, "%s\n", failure.what());
-      ::_exit(failure.code());
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (err != nullptr) *err = ContentOf(errName);
-  ::close(errFd);
-  ::unlink(errName);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 TEST_F(Saving, WritesExactlyTheBytesOfTheInPlaceWrite) {

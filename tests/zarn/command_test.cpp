@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_child.h"
 #include "tests/zarn/files.h"
 
 namespace {
@@ -52,7 +53,7 @@ class ZarnCommand : public ::testing::Test {
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(o, 1);
       ::dup2(e, 2);
-      if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+      if (asNobody) test_support::BecomeNobody();
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       const rlimit limit{fileLimit, fileLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
