@@ -371,6 +371,7 @@ void AddPlace(Session& s, const scan::Listed& place) {
     display::Beep();
     DrawStatus(MaximumRefusal(place));
     display::WaitKey();
+    if (display::CloseRequested()) return;
     start = *typed;
   }
   const NewEntry entry{*name, static_cast<std::int32_t>(place.pos), *maximum,
@@ -438,6 +439,9 @@ void FindValues(int slot) {
       Step(s, scan::Condition{ChoiceTests[s.cursor - 1], 0, 0, ""});
     } else if (key == keys::Enter) {
       AddPlace(s, s.tally.listed[static_cast<std::size_t>(s.cursor - 1 - ChoiceCount)]);
+      // The window's close request, in the name or the maximum, closes the
+      // finder too, for the entry list to answer it.
+      open = !display::CloseRequested();
     }
   }
   hantext::SetOpaqueBackground(0);

@@ -214,6 +214,24 @@ TEST_F(Finder, KeepsThePlacesWhenAStepWouldLeaveNoneAndRefusesAMaximumOfAnotherW
   EXPECT_FALSE(fs::exists(game_.Path() + "/ZARN.CFG.bak"));
 }
 
+// The window's close request anywhere in the finder closes it and is
+// answered by the entry list: with no values changed the program ends.
+TEST_F(Finder, TheWindowsCloseRequestEndsTheProgramFromEveryField) {
+  const std::string original = game_.Read("ZARN.CFG");
+  game_.Write("DATA1.SAV", Save(100, 100));
+  const std::string toPlace = "F3 \"100\" Enter Down Down Down Down Down Down Enter ";
+  for (const std::string& keys :
+       std::vector<std::string>{"F3 close", "F3 Down close", toPlace + "close", toPlace + "\"rma\" Enter close",
+                                toPlace + "\"rma\" Enter Backspace Backspace Backspace \"300\" Enter close"}) {
+    SCOPED_TRACE(keys);
+    const RunResult run =
+        RunReplay(game_, "Enter " + keys + " shot:after", {"", "", "XDG_STATE_HOME='" + state_ + "'", ""});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.shots.count("after"), 0u);
+    EXPECT_EQ(game_.Read("ZARN.CFG"), original);
+  }
+}
+
 TEST_F(Finder, RefusesAHundredAndFirstEntry) {
   game_.Definition(DefinitionSource(NumberedEntries(100)));
   const std::string original = game_.Read("ZARN.CFG");
