@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -92,6 +93,7 @@ struct Texts {
   std::string noName = hantext::Utf8ToJohab("이름이 없어 더하지 않았습니다.");
   std::string full = hantext::Utf8ToJohab("항목이 이미 100개라 더할 수 없습니다.");
   std::string unsaved = hantext::Utf8ToJohab("바꾼 값을 먼저 저장하세요 (S).");
+  std::string tooFar = hantext::Utf8ToJohab("정의에 쓸 수 없을 만큼 먼 위치입니다.");
   std::string notLaidOut = hantext::Utf8ToJohab("이 ZARN.CFG 는 더할 수 있게 쓰여 있지 않습니다.");
   std::string notWritten = hantext::Utf8ToJohab("ZARN.CFG 를 쓰지 못했습니다. 그대로입니다.");
   std::string added = hantext::Utf8ToJohab("항목을 더했습니다: ");
@@ -353,6 +355,11 @@ void AddPlace(Session& s, const scan::Listed& place) {
   }
   if (ValuesChanged()) {
     s.status = Text().unsaved;
+    return;
+  }
+  // A definition keeps positions as 32-bit numbers.
+  if (place.pos > INT32_MAX) {
+    s.status = Text().tooFar;
     return;
   }
   const auto name = AskOnStatusRow(Text().name, "", 30, -1);

@@ -232,15 +232,30 @@ TEST_F(Finder, TheWindowsCloseRequestEndsTheProgramFromEveryField) {
   }
 }
 
-TEST_F(Finder, RefusesAHundredAndFirstEntry) {
-  game_.Definition(DefinitionSource(NumberedEntries(100)));
-  const std::string original = game_.Read("ZARN.CFG");
-  game_.Write("DATA1.SAV", Save(300, 7));
-  const RunResult run = Run("F3 \"300\" Enter Down Down Down Down Down Down Enter shot:full Esc");
-  ASSERT_EQ(run.status, 0) << run.err;
-  Show(run.shots.at("full"));
-  EXPECT_TRUE(StatusSays("항목이 이미 100개라 더할 수 없습니다."));
-  EXPECT_EQ(game_.Read("ZARN.CFG"), original);
+// An entry is not added to a definition that has 100 already, nor while
+// values typed in the list are not saved (they are read again with it).
+TEST_F(Finder, RefusesToAddAHundredAndFirstEntryOrOverUnsavedValues) {
+  struct Case {
+    const char* what;
+    int entries;
+    std::string before;  // keys in the entry list
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"a hundred entries", 100, "", "항목이 이미 100개라 더할 수 없습니다."},
+      {"a value not saved", 1, "Enter Backspace \"9\" Enter ", "바꾼 값을 먼저 저장하세요 (S)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_.Definition(DefinitionSource(NumberedEntries(c.entries)));
+    const std::string original = game_.Read("ZARN.CFG");
+    game_.Write("DATA1.SAV", Save(300, 7));
+    const RunResult run = Run(c.before + "F3 \"300\" Enter Down Down Down Down Down Down Enter shot:refused Esc");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Show(run.shots.at("refused"));
+    EXPECT_TRUE(StatusSays(c.status));
+    EXPECT_EQ(game_.Read("ZARN.CFG"), original);
+  }
 }
 
 TEST_F(Finder, NeverWritesThroughASymlinkOutOfTheFolder) {
