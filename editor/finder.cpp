@@ -174,7 +174,7 @@ void DrawChoices(const Session& s) {
 }
 
 // A listed place: its position from 1, its width and its value now.
-std::string PlaceLine(const Session& s, const scan::Listed& place) {
+std::string PlaceText(const Session& s, const scan::Listed& place) {
   std::string line = Text().at + std::to_string(place.pos) + "  ";
   const std::size_t from = static_cast<std::size_t>(place.pos - 1);
   if (place.text) {
@@ -184,9 +184,18 @@ std::string PlaceLine(const Session& s, const scan::Listed& place) {
   line += std::to_string(place.width) + Text().bytes;
   // Places kept from an earlier file may lie past the end of this one.
   if (from + static_cast<std::size_t>(place.width) > s.now.size()) return line;
-  line += "  = ";
   const int e = std::countr_zero(static_cast<unsigned>(scan::EncodingsOfWidth(place.width)));
-  return line + std::to_string(scan::Decode(e, reinterpret_cast<const unsigned char*>(s.now.data() + from)));
+  return line + "  = " + std::to_string(scan::Decode(e, reinterpret_cast<const unsigned char*>(s.now.data() + from)));
+}
+
+// The same, with the name of the entry that already covers it.
+std::string PlaceLine(const Session& s, const scan::Listed& place) {
+  std::string line = PlaceText(s, place);
+  if (const int e = EntryCovering(place.pos, place.width)) {
+    const std::string& name = EntryName(e).str();
+    line += "  <" + name.substr(0, name.find_last_not_of(' ') + 1) + ">";
+  }
+  return line;
 }
 
 void DrawPlaces(const Session& s) {

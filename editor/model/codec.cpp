@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/model/codec.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,27 @@ int ValueWidth(std::int32_t max) {
   if (max >= 0 && max <= 255) return 1;
   if (max >= 256 && max <= 32767) return 2;
   return 4;
+}
+
+int EntryWidth(int entry) {
+  switch (EntryKind(entry)) {
+    case KindNumber:
+      return ValueWidth(EntryMax(entry));
+    case KindString:
+      return std::max<int>(0, static_cast<std::int16_t>(EntryMax(entry)));
+    case KindItem:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int EntryCovering(std::int64_t pos, int width) {
+  for (int e = 1; e <= EntryCount; ++e) {
+    const std::int64_t at = EntryPos(e), n = EntryWidth(e);
+    if (n > 0 && at < pos + width && pos < at + n) return e;
+  }
+  return 0;
 }
 
 std::int32_t NumberValue(int entry) {

@@ -16,6 +16,15 @@ int ValueWidth(std::int32_t max);
 // byte as 0..255, or the signed 16- or 32-bit number.
 std::int32_t NumberValue(int entry);
 
+// The bytes an entry takes in the save file: by the width rule above for
+// numbers, the maximum as a 16-bit count for strings, 1 for items, and 0
+// for references and other kinds, which the editor never reads.
+int EntryWidth(int entry);
+
+// The first entry whose bytes overlap the `width` bytes from position `pos`
+// (counted from 1), or 0 for none.
+int EntryCovering(std::int64_t pos, int width);
+
 // Fills the value table of every entry 1..EntryCount from the save file of
 // `slot` (1..10). Bytes past the end of the file read as zero.
 void ReadValues(int slot);

@@ -109,6 +109,9 @@ TEST_F(Finder, NarrowsOverSavesOfSeveralRunsAndAddsAnEntry) {
   EXPECT_TRUE(ShowsText(32, 15, White, Blue, J("위치 21  2바이트  = 90")));
   Show(run.shots.at("added"));
   EXPECT_TRUE(StatusSays("항목을 더했습니다: 금"));
+  // Both places now name the entry that covers them.
+  EXPECT_TRUE(ShowsText(32, 14, White, Blue, J("위치 21  1바이트  = 90  <금>")));
+  EXPECT_TRUE(ShowsText(32, 15, White, LightBlue, J("위치 21  2바이트  = 90  <금>")));
 
   const std::string expected = editor::WithEntry(original, {J("금"), 21, 32767, editor::KindNumber});
   EXPECT_EQ(game_.Read("ZARN.CFG"), expected);

@@ -180,14 +180,9 @@ class EntriesBeside {
     }
   }
   std::string Covering(std::int64_t pos, int width) const {
-    if (!loaded_) return {};
-    for (int e = 1; e <= editor::EntryCount; ++e) {
-      const std::int64_t at = editor::EntryPos(e), n = EntryWidth(e);
-      if (n > 0 && at < pos + width && pos < at + n) {
-        return std::to_string(e) + ", " + Readable(Trimmed(editor::EntryName(e)));
-      }
-    }
-    return {};
+    const int e = loaded_ ? editor::EntryCovering(pos, width) : 0;
+    if (e == 0) return {};
+    return std::to_string(e) + ", " + Readable(Trimmed(editor::EntryName(e)));
   }
 
  private:

@@ -106,19 +106,6 @@ std::string KindName(int kind) {
   }
 }
 
-int EntryWidth(int entry) {
-  switch (editor::EntryKind(entry)) {
-    case editor::KindNumber:
-      return editor::ValueWidth(editor::EntryMax(entry));
-    case editor::KindString:
-      return std::max<int>(0, static_cast<std::int16_t>(editor::EntryMax(entry)));
-    case editor::KindItem:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 int ItemNamed(const std::string& value) {
   const bool code = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
   const std::string johab = code ? "" : Trimmed(definition_source::ToJohab(value));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/model/codec.h"
 #include "editor/model/definition.h"
 
 namespace zarn {
@@ -55,10 +56,8 @@ std::string Trimmed(const std::string& fixed);
 // or "kind N".
 std::string KindName(int kind);
 
-// The bytes an entry takes in the save file: by the codec's width rule for
-// numbers, the maximum as a 16-bit count for strings, 1 for items, and 0
-// for references and other kinds, which the editor never reads.
-int EntryWidth(int entry);
+// The bytes an entry takes in the save file (the model's rule).
+using editor::EntryWidth;
 
 // The row of the item table that a value names: by code, or by name;
 // throws std::runtime_error when none does.
