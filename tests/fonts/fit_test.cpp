@@ -6,6 +6,7 @@
 #include <bit>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "fonts/fonts.h"
 #include "hantext/glyph.h"
@@ -62,18 +63,20 @@ TEST_F(CommittedFont, FiguresReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
   EXPECT_GE(r.weightedExact, 0.8924);
-  EXPECT_LE(r.weightedMean, 0.683);
-  EXPECT_GE(r.ksExact, 1914);
-  EXPECT_LE(r.ksWorst, 55);
+  EXPECT_LE(r.weightedMean, 0.697);
+  EXPECT_GE(r.ksExact, 1911);
+  EXPECT_LE(r.ksWorst, 52);
   EXPECT_LE(r.frequentOff.size(), 10u);
-  EXPECT_LE(r.meanDiff, 6.25);
-  EXPECT_GE(r.exact, 8019);
+  EXPECT_LE(r.meanDiff, 7.04);
+  EXPECT_GE(r.exact, 7999);
 }
 
 // The strokes of all 11,172 syllables: no more syllables lose, add or
 // double a stroke than when the font was made. The fit reached no doubled
 // stroke anywhere; of the syllables that still lose one, 38 (11 of them in
-// KS X 1001) cannot keep theirs under the selection rules (README, Fonts).
+// KS X 1001) cannot keep theirs under the selection rules, and of the KS
+// X 1001 syllables that add one, 쿤 큔 퀀 퀸 cannot but add it while 쿡 큘 퀄
+// 퀵 and the like keep theirs (README, Fonts).
 TEST_F(CommittedFont, StrokesReachWhatTheFitMeasured) {
   const fontgen::FitReport r =
       fontgen::MeasureFit(*unifont_, *counts_, [](int s) { return Composed(fontgen::SyllableJohab(s)); });
@@ -99,6 +102,26 @@ TEST_F(CommittedFont, WordsKeepEveryStroke) {
       EXPECT_EQ(e, fontgen::StrokeErrors{})
           << "syllable U+" << std::hex << static_cast<unsigned>(*c) << std::dec << ": lost " << e.lost << ", added "
           << e.added << ", doubled " << e.doubled;
+    }
+  }
+}
+
+// Syllables whose stems or consonants were once drawn two pixels thick (the
+// ㅋ of 콩 and 퀀 with a second stem beside its own, blotted 뭘 and 튄): none
+// has a 2 x 2 block of lit pixels that Unifont's syllable does not have.
+TEST_F(CommittedFont, StrokesAreDrawnOnePixelThick) {
+  const auto block = [](const hantext::Glyph& g, int r, int c) {
+    return Lit(g, r, c) && Lit(g, r, c + 1) && Lit(g, r + 1, c) && Lit(g, r + 1, c + 1);
+  };
+  for (const char32_t c : std::u32string_view(U"콩클큰쿤쿡큘퀀퀸뭘쥔뤘붤튄뉜")) {
+    const int s = static_cast<int>(c - fontgen::FirstSyllable);
+    const hantext::Glyph want = fontgen::SyllableTarget(*unifont_, s);
+    const hantext::Glyph got = Composed(fontgen::SyllableJohab(s));
+    for (int r = 0; r < 15; ++r) {
+      for (int k = 0; k < 15; ++k) {
+        EXPECT_FALSE(block(got, r, k) && !block(want, r, k))
+            << "syllable U+" << std::hex << static_cast<unsigned>(c) << std::dec << " row " << r << " column " << k;
+      }
     }
   }
 }

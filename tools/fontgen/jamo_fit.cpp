@@ -106,6 +106,11 @@ Rows AreaRows(const Area& a) {
 // every syllable together, so that no glyph gives up a stroke for pixels.
 constexpr double kStrokePenalty = 1e9;
 
+// What each 2 x 2 block of lit pixels that Unifont does not have costs, as
+// wrong pixels of its syllable: a stroke drawn two pixels thick reads as a
+// heavy stem, so that thinning it is worth a pixel or so more off.
+constexpr double kThickPenalty = 2;
+
 // Every syllable counts at least this much, so that the rare ones, which
 // the counts do not see at all, still pull their glyphs to their shapes.
 constexpr double kFloorWeight = 1;
@@ -302,6 +307,27 @@ class Fitter {
         if (mis_[s] == 0) continue;
         for (const Move& move : SnapMoves(s)) {
           if (Gain(move, bonus) > 1e-9) {
+            Make(move);
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+
+  // Syllables drawn with a stroke two pixels thick where Unifont draws it
+  // one pixel thick (a 2 x 2 block of lit pixels that Unifont does not
+  // have: a stem drawn beside itself reads as a heavy, blotted stem), the
+  // most frequent first, take every thinning move (ThinMoves) that lowers
+  // Cost plus kThickPenalty times the weight of each such block, strokes
+  // included, until none does.
+  void ThinStrokes(double bonus) {
+    const std::vector<int> order = ByWeight();
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int s : order) {
+        for (const Move& move : ThinMoves(s)) {
+          if (ThinGain(move, bonus) > 1e-9) {
             Make(move);
             changed = true;
           }
@@ -693,6 +719,89 @@ class Fitter {
     return moves;
   }
 
+  // The 2 x 2 blocks of lit pixels of glyph rows that `target` does not
+  // have, each as the bit of its top right pixel.
+  static Rows NewBlocks(const Rows& rows, const Rows& target) {
+    Rows blocks{};
+    for (int r = 0; r + 1 < 16; ++r) {
+      const unsigned both = rows[r] & rows[r + 1] & (rows[r] >> 1) & (rows[r + 1] >> 1);
+      const unsigned had = target[r] & target[r + 1] & (target[r] >> 1) & (target[r + 1] >> 1);
+      blocks[r] = static_cast<std::uint16_t>(both & ~had);
+    }
+    return blocks;
+  }
+
+  static int BlockCount(const Rows& blocks) {
+    int n = 0;
+    for (std::uint16_t row : blocks) n += std::popcount(static_cast<unsigned>(row));
+    return n;
+  }
+
+  // Moves that thin the strokes of s drawn two pixels thick: for each block
+  // NewBlocks finds, each glyph of s drawing in it has one of the block's two
+  // columns erased along the rows where both columns are lit, or one of its
+  // two rows along the columns where both rows are lit.
+  std::vector<Move> ThinMoves(int s) const {
+    const Rows got = Compose(s).rows;
+    const Rows blocks = NewBlocks(got, target_[s]);
+    std::vector<Move> moves;
+    std::set<std::pair<int, Rows>> seen;
+    const auto add = [&](int g, const Rows& erase) {
+      Rows rows = glyph_[g];
+      for (int r = 0; r < 16; ++r) rows[r] &= static_cast<std::uint16_t>(~erase[r]);
+      if (rows != glyph_[g] && seen.emplace(g, rows).second) moves.push_back({{g, rows}});
+    };
+    for (int r = 0; r < 15; ++r) {
+      ForBits(blocks[r], [&](int b) {
+        // The block's left column is bit b + 1, its right one bit b.
+        const auto bothLit = [&](int row) { return (got[row] & Bit(b + 1)) && (got[row] & Bit(b)); };
+        int top = r, bottom = r + 1;
+        while (top > 0 && bothLit(top - 1)) --top;
+        while (bottom < 15 && bothLit(bottom + 1)) ++bottom;
+        const std::uint16_t both = static_cast<std::uint16_t>(got[r] & got[r + 1]);
+        int left = b + 1, right = b;  // bits, leftmost is the highest
+        while (left < 15 && (both & Bit(left + 1))) ++left;
+        while (right > 0 && (both & Bit(right - 1))) --right;
+        std::uint16_t span = 0;
+        for (int k = right; k <= left; ++k) span |= Bit(k);
+        for (int g : uses_[s]) {
+          if (g == kNoGlyph) continue;
+          for (int column : {b + 1, b}) {
+            Rows erase{};
+            for (int row = top; row <= bottom; ++row) erase[row] = Bit(column);
+            add(g, erase);
+          }
+          for (int row : {r, r + 1}) {
+            Rows erase{};
+            erase[row] = span;
+            add(g, erase);
+          }
+        }
+      });
+    }
+    return moves;
+  }
+
+  // Gain as Gain counts it, plus kThickPenalty for every weighted block
+  // NewBlocks finds that the move removes.
+  double ThinGain(const Move& move, double bonus) {
+    const std::vector<int> touched = UsersOf(move);
+    const auto thick = [&] {
+      double cost = 0;
+      for (int s : touched) cost += kThickPenalty * weight_[s] * BlockCount(NewBlocks(Compose(s).rows, target_[s]));
+      return cost;
+    };
+    const double before = thick();
+    Move undo;
+    for (const auto& [g, rows] : move) {
+      undo.emplace_back(g, glyph_[g]);
+      glyph_[g] = rows;
+    }
+    const double after = thick();
+    for (const auto& [g, rows] : undo) glyph_[g] = rows;
+    return Gain(move, bonus) + before - after;
+  }
+
   // Every glyph of s drawing s's target where it alone may draw, and
   // switched off where s is blank.
   Move ExactMove(int s) const {
@@ -897,6 +1006,7 @@ std::array<std::uint8_t, fonts::JamoFontSize> FitJamoFont(const Unifont& font, c
   fitter.SnapStrokes(bonus);
   fitter.MakeSyllablesExact(bonus, kStrokePenalty);
   fitter.MaximiseExact(bonus);
+  fitter.ThinStrokes(bonus);
   fitter.Canonicalise();
   report("jamo font");
   return fitter.Bytes();
