@@ -390,7 +390,7 @@ void MoveCursorDown(int slot) {
 }
 
 // Both panels, the list rows and, when there are entries, the detail.
-void DrawBrowser(int slot) {
+void DrawEntryBrowser(int slot) {
   DrawListPanel();
   DrawListRows();
   DrawDetailPanel();
@@ -467,7 +467,7 @@ void BrowseEntries(int slot) {
   CurrentEntry = 1;
   ListTop = 1;
   ListBottom = ListRows;
-  DrawBrowser(slot);
+  DrawEntryBrowser(slot);
   RememberSavedValues();
   ForgetValueChanges();
   ShowWindowTitle(slot);
@@ -480,7 +480,7 @@ void BrowseEntries(int slot) {
     // The finder, with entries or without (it adds them).
     if (key == keys::F3) {
       FindValues(slot);
-      DrawBrowser(slot);
+      DrawEntryBrowser(slot);
       ShowWindowTitle(slot);
       if (display::CloseRequested()) CloseRequested(slot);
       continue;
@@ -499,7 +499,7 @@ void BrowseEntries(int slot) {
       }
     } else if (key == keys::F1) {
       ShowHelp();
-      DrawBrowser(slot);
+      DrawEntryBrowser(slot);
     } else if ((key == keys::Enter || key == " ") && RowAt(CurrentEntry).kind == RowKind::Flag) {
       ToggleFlag(CurrentEntry);
       DrawDetail(slot);

@@ -41,7 +41,7 @@ void StatusLine(std::string_view msg);
 // puts the screen back exactly as it was.
 void OpenMessagePopup(std::string_view text);
 void CloseMessagePopup();
-// The popup above until any key: a missing save file, a note of the browser.
+// The popup above until any key: a missing save file, a note of the entry browser.
 void ShowMessagePopup(std::string_view text);
 
 // Ends the program in text mode with exit status 0: the user's own way out.

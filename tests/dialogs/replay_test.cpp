@@ -193,13 +193,13 @@ TEST_F(ReplayTest, HelpScrolledToItsEndAndBackWithItsMarkup) {
   // Line 20 waits for a key when it comes into view (the "k"); line 3 beeps
   // on opening and when it comes back at the top.
   const RunResult run =
-      Run("shot:browser F1 shot:help " + Keys("Down", 4) + "\"k\" " + Keys("Down", 10) + "shot:end Down shot:still " +
+      Run("shot:entries F1 shot:help " + Keys("Down", 4) + "\"k\" " + Keys("Down", 10) + "shot:end Down shot:still " +
           Keys("Up", 14) + "shot:back Up shot:top \"q\" shot:closed Esc");
   EXPECT_EQ(dialogs_test::CountBeeps(run.err), 2);
   EXPECT_TRUE(run.shots.at("back") == run.shots.at("help"));
   EXPECT_TRUE(run.shots.at("top") == run.shots.at("help"));
   EXPECT_TRUE(run.shots.at("still") == run.shots.at("end"));
-  EXPECT_TRUE(run.shots.at("closed") == run.shots.at("browser"));
+  EXPECT_TRUE(run.shots.at("closed") == run.shots.at("entries"));
 
   Show(run.shots.at("end"));
   for (int r = 8; r <= 23; ++r) EXPECT_TRUE(ShowsText(3, r, White, Cyan, HelpText(r + 7))) << "row " << r;

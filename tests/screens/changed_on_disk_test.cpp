@@ -86,7 +86,7 @@ TEST(ChangedOnDisk, SaveAsksAndYOverwritesWhileNAndEscKeepTheFile) {
     ASSERT_EQ(run.status, 0) << run.err;
     Show(run.shots.at("asked"));
     EXPECT_EQ(ShowsQuestion(), c.asks);
-    // The popup leaves the browser exactly as it was, and the browser goes on.
+    // The popup leaves the entry browser exactly as it was, and it goes on.
     EXPECT_EQ(run.shots.at("after"), run.shots.at("edit"));
     EXPECT_NE(run.shots.at("moved"), run.shots.at("after"));
     EXPECT_EQ(game.Read(path), c.file);

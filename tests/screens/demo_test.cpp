@@ -118,9 +118,9 @@ TEST_F(DemoTest, SaveFilesHoldTheDocumentedValues) {
   storage::UseGameFolder("");
 }
 
-TEST_F(DemoTest, OpensInTheBrowserThroughTheReplayHarness) {
+TEST_F(DemoTest, OpensInTheEntryBrowserThroughTheReplayHarness) {
   const RunResult run = RunReplay(game_,
-                                  "Enter shot:browser Down Down Down Down Down Down Down Down Down Down "
+                                  "Enter shot:entries Down Down Down Down Down Down Down Down Down Down "
                                   "Down shot:fame \"p\" Down Down Down Enter shot:late Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   Show(run.shots.at("fame"));

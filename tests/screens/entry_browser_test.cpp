@@ -48,7 +48,7 @@ void ExpectNumberDetail(int entry, int value) {
 }
 
 // `count` one-byte entries; entry i holds 100 + i.
-class BrowserTest : public ::testing::Test {
+class EntryBrowserTest : public ::testing::Test {
  protected:
   void Define(int count) {
     game_.Definition(DefinitionSource(NumberedEntries(count)));
@@ -64,11 +64,11 @@ class BrowserTest : public ::testing::Test {
   GameDir game_;
 };
 
-TEST_F(BrowserTest, PanelsAndFirstEntry) {
+TEST_F(EntryBrowserTest, PanelsAndFirstEntry) {
   Define(3);
-  const RunResult run = RunReplay(game_, "Enter shot:browser Esc");
+  const RunResult run = RunReplay(game_, "Enter shot:entries Esc");
   ASSERT_EQ(run.status, 0) << run.err;
-  Show(run.shots.at("browser"));
+  Show(run.shots.at("entries"));
   // List panel: green, double line sunken outside, a light green band.
   EXPECT_TRUE(BoxIs(15, 79, 272, 79, Black));
   EXPECT_TRUE(BoxIs(16, 369, 273, 369, White));
@@ -95,7 +95,7 @@ TEST_F(BrowserTest, PanelsAndFirstEntry) {
   ExpectNumberDetail(1, 101);
 }
 
-TEST_F(BrowserTest, OneEntryWrapsOntoItself) {
+TEST_F(EntryBrowserTest, OneEntryWrapsOntoItself) {
   Define(1);
   const RunResult run = RunReplay(game_, "Enter shot:start Down shot:down Up shot:up Esc");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -106,7 +106,7 @@ TEST_F(BrowserTest, OneEntryWrapsOntoItself) {
   ExpectNumberDetail(1, 101);
 }
 
-TEST_F(BrowserTest, SixteenEntriesNeverScroll) {
+TEST_F(EntryBrowserTest, SixteenEntriesNeverScroll) {
   Define(16);
   const RunResult run = RunReplay(game_,
                                   "Enter shot:start Up shot:last Down shot:first Down Down shot:third Up "
@@ -123,7 +123,7 @@ TEST_F(BrowserTest, SixteenEntriesNeverScroll) {
   ExpectList(1, 2, 16);
 }
 
-TEST_F(BrowserTest, SeventeenEntriesScrollByOneRowAndWrap) {
+TEST_F(EntryBrowserTest, SeventeenEntriesScrollByOneRowAndWrap) {
   Define(17);
   const RunResult run = RunReplay(game_, "Enter shot:start " + Keys("Down", 15) +
                                              "shot:e16 Down shot:e17 Down shot:wrap1 Up shot:wrap17 Up " +
@@ -148,7 +148,7 @@ TEST_F(BrowserTest, SeventeenEntriesScrollByOneRowAndWrap) {
   EXPECT_EQ(run.shots.at("wrap1"), run.shots.at("start"));
 }
 
-TEST_F(BrowserTest, HundredEntriesWrapToTheLastSixteen) {
+TEST_F(EntryBrowserTest, HundredEntriesWrapToTheLastSixteen) {
   Define(100);
   const RunResult run = RunReplay(game_, "Enter Up shot:last Up shot:ninetynine Esc");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -159,7 +159,7 @@ TEST_F(BrowserTest, HundredEntriesWrapToTheLastSixteen) {
   ExpectList(85, 99, 100);
 }
 
-TEST_F(BrowserTest, OtherKeysDoNothing) {
+TEST_F(EntryBrowserTest, OtherKeysDoNothing) {
   Define(17);
   const RunResult run = RunReplay(game_,
                                   "Enter Down shot:before byte:97 byte:65 \"xyzQ\" F2 F10 Left Right Home "
@@ -171,7 +171,7 @@ TEST_F(BrowserTest, OtherKeysDoNothing) {
 
 // S with no edits writes nothing, not even zeros past the end of a file
 // shorter than its entries; nothing is drawn.
-TEST_F(BrowserTest, SaveWritesTheFileAndDrawsNothing) {
+TEST_F(EntryBrowserTest, SaveWritesTheFileAndDrawsNothing) {
   game_.Definition(DefinitionSource({"entry: first | 1 | 255 | 0", "entry: word | 2 | 1000 | 0",
                                      "entry: text | 5 | 4 | 1", "entry: ref | -3 | 0 | 2"}));
   game_.Write("DATA1.SAV", "\x07\x01");
@@ -184,7 +184,7 @@ TEST_F(BrowserTest, SaveWritesTheFileAndDrawsNothing) {
 
 // P goes back to the menu (slot 1 highlighted again) and the values are read
 // afresh: an edit not saved is gone, one saved with S is in the file.
-TEST_F(BrowserTest, PDropsUnsavedValuesAndSIsKept) {
+TEST_F(EntryBrowserTest, PDropsUnsavedValuesAndSIsKept) {
   Define(3);
   const auto edit = [](const std::string& name) {
     if (name == "edit") editor::ValueByte(1) = "\x63";
@@ -204,7 +204,7 @@ TEST_F(BrowserTest, PDropsUnsavedValuesAndSIsKept) {
   EXPECT_EQ(game_.Read("DATA1.SAV"), "cfg");
 }
 
-TEST_F(BrowserTest, EscEndsInTextModeWithoutSaving) {
+TEST_F(EntryBrowserTest, EscEndsInTextModeWithoutSaving) {
   Define(3);
   const RunResult run =
       RunInProcess(game_, "Enter shot:edit Esc", [](const std::string&) { editor::ValueByte(2) = "!"; });
@@ -214,7 +214,7 @@ TEST_F(BrowserTest, EscEndsInTextModeWithoutSaving) {
   EXPECT_EQ(RunReplay(game_, "Enter Down Esc").status, 0);
 }
 
-TEST_F(BrowserTest, NoEntriesShowsAnEmptyListAndTakesOnlyPAndEsc) {
+TEST_F(EntryBrowserTest, NoEntriesShowsAnEmptyListAndTakesOnlyPAndEsc) {
   game_.Definition(DefinitionSource({}));
   game_.Write("DATA1.SAV", "keep");
   const RunResult run =
@@ -228,7 +228,7 @@ TEST_F(BrowserTest, NoEntriesShowsAnEmptyListAndTakesOnlyPAndEsc) {
   EXPECT_TRUE(BoxIs(296, 88, 608, 184, Brown));
 }
 
-TEST_F(BrowserTest, BadPositionEndsOnTheFatalScreenLeavingTheFile) {
+TEST_F(EntryBrowserTest, BadPositionEndsOnTheFatalScreenLeavingTheFile) {
   Define(3);
   // zarn make refuses position 0, so the definition is patched.
   std::string cfg = game_.Read("ZARN.CFG");
@@ -243,7 +243,7 @@ TEST_F(BrowserTest, BadPositionEndsOnTheFatalScreenLeavingTheFile) {
 }
 
 // The detail panel for each kind and width, on one entry set up in place.
-TEST(BrowserDetail, ShowsKindMaximumAndValue) {
+TEST(EntryBrowserDetail, ShowsKindMaximumAndValue) {
   struct Case {
     const char* what;
     std::int16_t kind;

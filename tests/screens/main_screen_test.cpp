@@ -205,12 +205,12 @@ TEST_F(MenuTest, FileTestRunsAgainAtEnter) {
   EXPECT_TRUE(BoxIs(24, 208, 608, 210, Red));
 
   const RunResult created =
-      RunInProcess(game_, "Down shot:create Enter shot:browser Esc", [this](const std::string& name) {
+      RunInProcess(game_, "Down shot:create Enter shot:entries Esc", [this](const std::string& name) {
         if (name == "create") game_.Write("DATA2.SAV", "xyz");
       });
   EXPECT_EQ(created.status, 0);
-  Show(created.shots.at("browser"));
-  EXPECT_EQ(Pixel(300, 100), 6);  // the browser's detail panel
+  Show(created.shots.at("entries"));
+  EXPECT_EQ(Pixel(300, 100), 6);  // the entry browser's detail panel
 }
 
 // Accepting a slot erases the heading, the menu and the status line.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A save that fails in the browser: a popup in the missing-file popup's style
-// says why, the browser goes on with the edited values (the title keeps its
+// A save that fails in the entry browser: a popup in the missing-file popup's style
+// says why, the entry browser goes on with the edited values (the title keeps its
 // mark), and S saves them once the cause is gone. An unusable NAME.bak is
 // named, and the save goes on without it only after Y.
 #include <fcntl.h>

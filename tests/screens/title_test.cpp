@@ -43,7 +43,7 @@ TEST(WindowTitle, NamesTheGameTheSaveFileAndTheProgram) {
 }
 
 // The title the program gives its window at each step of a session: the
-// game on the menu, the save file in the browser, marked from an edit that
+// game on the menu, the save file in the entry browser, marked from an edit that
 // changes a value until it is saved or undone.
 TEST(WindowTitle, MarkFollowsTheValuesThroughEditsAndSaves) {
   GameDir game;

@@ -229,8 +229,8 @@ struct ScrollCase {
 
 TEST_F(PanelsTest, ScrollsMoveTheWindowOneRowAndFillTheVacatedRow) {
   const ScrollCase cases[] = {
-      {"browser up", true, 6, 3, 21, 32, 2},
-      {"browser down", false, 6, 3, 21, 32, 2},
+      {"entry list up", true, 6, 3, 21, 32, 2},
+      {"entry list down", false, 6, 3, 21, 32, 2},
       {"help up", true, 7, 2, 23, 76, 3},
       {"help down", false, 6, 2, 22, 76, 3},
   };

@@ -130,7 +130,7 @@ TEST_F(GameFolder, CheckFindsEachPlantedFaultOnceAtItsLine) {
        {},
        "",
        521,
-       "item 2 (단검) has code 5 but stands in row 2: the browser shows a stored 5 as row 6, no item"},
+       "item 2 (단검) has code 5 but stands in row 2: the entry browser shows a stored 5 as row 6, no item"},
       {"same code",
        replaced("item: 2 | 장검", "item: 1 | 장검"),
        {},

@@ -121,7 +121,7 @@ class Checker {
       } else if (code != k - 1) {
         Add(ItemLine(k),
             Item(k) + " has code " + std::to_string(code) + " but stands in row " + std::to_string(k) +
-                ": the browser shows a stored " + std::to_string(code) + " as " +
+                ": the entry browser shows a stored " + std::to_string(code) + " as " +
                 (code + 1 <= ItemCount ? Item(code + 1) : "row " + std::to_string(code + 1) + ", no item") +
                 " (list the items in code order from 0)");
       }

@@ -46,7 +46,7 @@ std::string Unpadded(const std::string& value) {
   return end == std::string::npos ? std::string() : value.substr(0, end + 1);
 }
 
-// The name of the item the browser shows for a stored byte, if there is one.
+// The name of the item the entry browser shows for a stored byte, if there is one.
 std::optional<std::string> ItemShown(int entry) {
   const int row = static_cast<unsigned char>(ValueItem(entry).str()[0]) + 1;
   if (row > ItemCount) return std::nullopt;
