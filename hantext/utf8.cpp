@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/utf8.h"
+
 namespace hantext {
 namespace {
 
@@ -84,32 +86,10 @@ std::string Hex(unsigned value, int digits) {
 // Decodes the UTF-8 sequence at `pos` and moves `pos` past it; malformed,
 // overlong and surrogate sequences are rejected.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  const auto lead = static_cast<unsigned char>(text[pos++]);
-  if (lead < 0x80) return lead;
-  int length;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07u;
-  } else {
-    Reject("malformed UTF-8: byte 0x" + Hex(lead, 2) + " cannot begin a character", start);
-  }
-  for (int k = 1; k < length; ++k) {
-    if (pos >= text.size()) Reject("malformed UTF-8: character cut off by the end of the text", start);
-    const auto next = static_cast<unsigned char>(text[pos]);
-    if ((next & 0xC0) != 0x80) Reject("malformed UTF-8: byte 0x" + Hex(next, 2) + " cannot continue a character", pos);
-    cp = cp << 6 | (next & 0x3Fu);
-    ++pos;
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    Reject("malformed UTF-8: invalid sequence", start);
-  }
-  return cp;
+  const core::Utf8Read read = core::ReadUtf8(text, pos);
+  if (read.fault != core::Utf8Fault::None) Reject(core::Utf8FaultText(text, read), read.at);
+  pos += read.length;
+  return read.code;
 }
 
 std::uint16_t SyllableToJohab(char32_t cp) {
@@ -217,13 +197,8 @@ std::string Replacing(std::string_view text, char mark, Convert convert, Length 
 }
 
 std::size_t Utf8Length(std::string_view text, std::size_t pos) {
-  std::size_t next = pos;
-  try {
-    DecodeUtf8(text, next);
-  } catch (const std::invalid_argument&) {
-    return 1;
-  }
-  return next - pos;
+  const core::Utf8Read read = core::ReadUtf8(text, pos);
+  return read.fault == core::Utf8Fault::None ? read.length : 1;
 }
 
 std::size_t JohabLength(std::string_view text, std::size_t pos) {
@@ -233,13 +208,7 @@ std::size_t JohabLength(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::string NameToUtf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  try {
-    while (pos < bytes.size()) DecodeUtf8(bytes, pos);
-    return std::string(bytes);
-  } catch (const std::invalid_argument&) {
-    // Not UTF-8: below.
-  }
+  if (core::IsUtf8(bytes)) return std::string(bytes);
   iconv_t cd = iconv_open("UTF-8", "CP949");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
   std::string out(bytes.size() * 3 / 2 + 4, '\0');

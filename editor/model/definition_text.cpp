@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/utf8.h"
 #include "editor/model/definition.h"
 
 namespace editor {
@@ -44,31 +45,6 @@ bool IsKorean(std::uint32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7A3);
 }
 
-// The length of the well-formed UTF-8 sequence at bytes[i] and its code
-// point, or 0 when there is none (overlong forms and surrogates included).
-std::size_t Utf8Sequence(std::string_view bytes, std::size_t i, std::uint32_t& c) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t n = 0;
-  std::uint32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2, c = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3, c = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4, c = lead & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > bytes.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
-
 // The line of the first Korean character when every byte of 0x80 or more
 // belongs to a well-formed UTF-8 sequence, else 0. Johab text is almost
 // never well-formed UTF-8 as a whole, so this does not mistake it.
@@ -80,11 +56,10 @@ int FirstUtf8KoreanLine(std::string_view bytes) {
       if (b == LF || (b == CR && (i + 1 == bytes.size() || bytes[i + 1] != LF))) ++line;
       continue;
     }
-    std::uint32_t c = 0;
-    const std::size_t n = Utf8Sequence(bytes, i, c);
-    if (n == 0) return 0;
-    if (korean == 0 && IsKorean(c)) korean = line;
-    i += n - 1;
+    const core::Utf8Read read = core::ReadUtf8(bytes, i);
+    if (read.fault != core::Utf8Fault::None) return 0;
+    if (korean == 0 && IsKorean(read.code)) korean = line;
+    i += read.length - 1;
   }
   return korean;
 }

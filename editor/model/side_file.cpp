@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 
+#include "core/utf8.h"
 #include "editor/model/codec.h"
 #include "editor/model/globals.h"
 
@@ -23,25 +24,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     at = end;
   }
   return words;
-}
-
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) return false;
-    std::uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next >> 6) != 2) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
 }
 
 class LineReader {
@@ -336,7 +318,7 @@ SideFile ParseSideFile(std::string_view text, std::span<const EntryShape> entrie
     at = end + 1;
     if (content.ends_with('\r')) content.remove_suffix(1);
     const LineReader r(line, entries);
-    if (!IsUtf8(content)) r.Refuse("the line is not UTF-8 text");
+    if (!core::IsUtf8(content)) r.Refuse("the line is not UTF-8 text");
     const std::vector<std::string_view> words = Words(content);
     if (words.empty() || words[0].starts_with('#')) continue;
     if (words[0] == "number") {

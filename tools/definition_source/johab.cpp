@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/characters.h"
+#include "core/utf8.h"
 
 namespace definition_source {
 namespace {
@@ -58,24 +59,6 @@ class Converter {
   iconv_t cd_;
 };
 
-// The length of the UTF-8 character that begins with `lead`, or 0.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The code point of one UTF-8 character, for messages; 0 when malformed.
-unsigned CodePoint(std::string_view character) {
-  static Converter toUtf32("UTF-32LE", "UTF-8");
-  std::string wide;
-  if (!toUtf32.Convert(character, wide) || wide.size() != 4) return 0;
-  unsigned cp = 0;
-  for (int b = 3; b >= 0; --b) cp = cp << 8 | static_cast<unsigned char>(wide[static_cast<std::size_t>(b)]);
-  return cp;
-}
-
 }  // namespace
 
 std::string ToJohab(std::string_view utf8) {
@@ -88,17 +71,14 @@ std::string ToJohab(std::string_view utf8) {
       ++pos;
       continue;
     }
-    const std::size_t length = Utf8Length(lead);
-    if (length == 0) Reject("malformed UTF-8: byte 0x" + Hex(lead, 2) + " cannot begin a character", pos);
-    if (pos + length > utf8.size()) Reject("malformed UTF-8: character cut off by the end of the text", pos);
-    const std::string_view character = utf8.substr(pos, length);
-    const unsigned cp = CodePoint(character);
-    if (cp == 0) Reject("malformed UTF-8: invalid sequence", pos);
-    if (!toJohab.Convert(character, out)) {
-      Reject("U+" + Hex(cp, 4) + " has no Johab code (only ASCII and the KS X 1001 characters: Hangul, Hanja, symbols)",
+    const core::Utf8Read read = core::ReadUtf8(utf8, pos);
+    if (read.fault != core::Utf8Fault::None) Reject(core::Utf8FaultText(utf8, read), read.at);
+    if (!toJohab.Convert(utf8.substr(pos, read.length), out)) {
+      Reject("U+" + Hex(static_cast<unsigned>(read.code), 4) +
+                 " has no Johab code (only ASCII and the KS X 1001 characters: Hangul, Hanja, symbols)",
              pos);
     }
-    pos += length;
+    pos += read.length;
   }
   return out;
 }
