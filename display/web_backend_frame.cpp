@@ -19,11 +19,32 @@ constexpr std::array<std::uint32_t, 16> MakeRgbaTable() {
   }
   return table;
 }
-constexpr std::array<std::uint32_t, 16> RgbaOf = MakeRgbaTable();
+// Two neighbouring pixels at once: entry i + 16 j is the pixel of colour i
+// followed by the pixel of colour j, as one 8-byte store.
+constexpr std::array<std::uint64_t, 256> MakePairTable() {
+  constexpr std::array<std::uint32_t, 16> rgbaOf = MakeRgbaTable();
+  std::array<std::uint64_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = rgbaOf[i & 15] | std::uint64_t{rgbaOf[i >> 4]} << 32;
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> RgbaPairOf = MakePairTable();
+
+// Eight colour indices (one a byte, only their low four bits counted) as
+// RGBA pixels at `out`.
+void Convert8(std::uint64_t indices, std::uint32_t* out) {
+  indices &= 0x0F0F0F0F0F0F0F0Full;
+  // Byte 2k now holds pixel 2k's colour in its low half and pixel 2k+1's in its high half.
+  const std::uint64_t pairs = indices | indices >> 4;
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    const std::uint64_t two = RgbaPairOf[pairs >> (16 * k) & 0xFF];
+    std::memcpy(out + 2 * k, &two, sizeof two);
+  }
+}
 
 }  // namespace
 
-PagePicture::PagePicture() : shown_(ScreenPixels, 0), rgba_(ScreenPixels, RgbaOf[0]) {}
+PagePicture::PagePicture() : shown_(ScreenPixels, 0), rgba_(ScreenPixels, MakeRgbaTable()[0]) {}
 
 std::span<const Rect> PagePicture::Update(const std::uint8_t* indices, const Rect& changed) {
   std::size_t parts = 0;
@@ -39,9 +60,7 @@ std::span<const Rect> PagePicture::Update(const std::uint8_t* indices, const Rec
         std::memcpy(&before, shown_.data() + row + x, sizeof before);
         if (now == before) continue;
         std::memcpy(shown_.data() + row + x, &now, sizeof now);
-        std::uint32_t* out = rgba_.data() + row + x;
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) out[k] = RgbaOf[now >> (8 * k) & 15];
+        Convert8(now, rgba_.data() + row + x);
         part = {std::min(part.x1, x), std::min(part.y1, y), std::max(part.x2, x + 7), y};
       }
     }
