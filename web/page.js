@@ -45,19 +45,24 @@
   let restart = false;
   const state = { folder: null, waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, looks: 0 };
 
-  // The program has dealt with every key and waits for the next one.
-  // When the program took the first event since it last settled: the time
-  // from there to the next settle is what keys cost (state.busyMs).
+  // The program has dealt with every key and waits for the next one; the
+  // events still queued, if any, are key-ups it need not wake for.
+  // workStart is when the page received the first event since the program
+  // last settled that the program had to deal with: the time from there to
+  // the next settle (the key handlers, the program resumed, its drawing put
+  // on the canvas) is what keys cost (state.busyMs). The wait for the
+  // browser's next frame that shows the canvas is not counted.
   let workStart = null;
-  const settled = () => state.waiting && queue.length === 0 && !restart;
+  const settled = () => state.waiting && !restart && queue.every((event) => event.quiet);
   const settledWaiters = [];
   // Resolves when the program has next dealt with every key given to it, at
   // once if it has; what follows runs before the program goes on.
   function whenSettled() {
     return settled() ? Promise.resolve() : new Promise((resolve) => settledWaiters.push(resolve));
   }
-  // The canvas as it is when the program first settles after taking `n`
-  // keyboard events in all, read at that moment (a cursor that blinks
+  // The canvas as it is when the program first settles after `n` keyboard
+  // events in all (taken, or queued key-ups it need not take yet), read at
+  // that moment (a cursor that blinks
   // later does not show).
   const captures = [];
   function captureAfter(n) {
@@ -65,7 +70,7 @@
   }
   function takeCaptures() {
     for (let i = captures.length - 1; i >= 0; i--) {
-      if (state.taken < captures[i].n) continue;
+      if (state.taken + queue.length < captures[i].n) continue;
       captures[i].resolve(context.getImageData(0, 0, 640, 480).data);
       captures.splice(i, 1);
     }
@@ -106,11 +111,22 @@
     return e.code && e.code !== 'Unidentified' ? e.code : e.key;
   }
 
-  function push(e, down) {
+  // The key-up of a key other than a modifier gives the program no key
+  // (only modifiers are held, tapped or typed codes with): it waits in the
+  // queue, and the program takes it with the next event, woken once a key.
+  const modifierName = /^(Shift|Control|Alt|Meta|OS)/;
+
+  function push(e, down, start) {
     const flags = 1 | (down ? 2 : 0) | (e.repeat ? 4 : 0) | (e.shiftKey ? 8 : 0) | (e.ctrlKey ? 16 : 0) |
       (e.altKey ? 32 : 0) | (e.getModifierState('CapsLock') ? 64 : 0) | (e.getModifierState('NumLock') ? 128 : 0);
-    queue.push({ name: keyName(e), flags });
+    const name = keyName(e), quiet = !down && !modifierName.test(name);
+    queue.push({ name, flags, quiet });
     state.pushed++;
+    if (quiet) {
+      if (settled()) takeCaptures();
+      return;
+    }
+    if (workStart === null && state.waiting) workStart = start;
     if (down && savingKey(e)) wantLook();
     wakeProgram();
   }
@@ -119,14 +135,16 @@
   // nothing on the page has (the screen may just have given way to text).
   const hasKeyboard = () => [canvas, text, document.body, null].includes(document.activeElement);
   window.addEventListener('keydown', (e) => {
+    const start = performance.now();
     if (!hasKeyboard() || browserKeeps(e)) return;
     e.preventDefault();
-    push(e, true);
+    push(e, true, start);
   });
   window.addEventListener('keyup', (e) => {
+    const start = performance.now();
     if (!hasKeyboard()) return;
     if (!browserKeeps(e)) e.preventDefault();
-    push(e, false);
+    push(e, false, start);
   });
   for (const element of [canvas, text]) {
     element.addEventListener('blur', () => {

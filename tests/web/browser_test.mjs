@@ -582,9 +582,14 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
 }
 
 // 4. Figures: time to the first frame, the CPU while waiting, and the time
-// a key takes in the page (from taking the key to the canvas drawn) beside
-// the same key natively, measured in turn in each of several rounds, so
-// that each ratio is one of the same moment on this machine.
+// a key takes in the page beside the same key natively, measured in turn in
+// each of several rounds, so that each ratio is one of the same moment on
+// this machine. A key's time in the page runs from its keydown handler's
+// start to the moment the program, its changed pixels put on the canvas,
+// waits again (the page's state.busyMs): the handler, the program resumed
+// from its wait, the key's work and drawing. Not counted: the wait for the
+// browser's next frame, which shows the canvas, and the program's return to
+// its wait after the drawing.
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values, digits) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -654,7 +659,7 @@ function nativeFigures(program, filter) {
   report.push(`time from navigation to the first frame: ${first.toFixed(0)} ms`);
   report.push(`CPU while waiting in the menu: ${(menu * 100).toFixed(2)} % of a core`);
   report.push(`CPU while waiting in the value dialog (cursor blinking): ${(dialog * 100).toFixed(2)} % of a core`);
-  report.push(`keys in ${rounds.length} rounds of ${keys}, medians (ranges); ratios of the same round:`);
+  report.push(`keys in ${rounds.length} rounds of ${keys}, each from its keydown handler to the program waiting again with the canvas drawn; medians (ranges); ratios of the same round:`);
   report.push('| figure | page, us | anchor, same run | ratio | goal |');
   report.push('|---|---|---|---|---|');
   if (native) {
