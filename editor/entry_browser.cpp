@@ -76,6 +76,16 @@ std::int16_t ListBottom = 16;
 // The number of rows listed: EntryCount without a side file.
 int RowTotal() { return RowCount(); }
 
+// Johab text of the side file's kinds and notes and of its names and
+// units, what has no Johab code marked: each text converted once, when it
+// is first shown, and kept for the run, so drawing a row converts nothing.
+const std::string& Johab(std::string_view utf8) {
+  static std::map<std::string, std::string, std::less<>> converted;
+  auto it = converted.find(utf8);
+  if (it == converted.end()) it = converted.emplace(utf8, hantext::Utf8ToJohabReplacing(utf8)).first;
+  return it->second;
+}
+
 // A row's name as listed, 30 bytes: the entry's name, or for a record the
 // record's name (or the entry's) with the record's number, then the
 // entry's name when the record has a name of its own. A record's name is
@@ -88,7 +98,7 @@ std::string_view RowName(int row) {
   const std::size_t end = own.find_last_not_of(' ');
   const std::string_view entry = std::string_view(own).substr(0, end == std::string::npos ? 0 : end + 1);
   name.clear();
-  if (!r.recordLayout->name.empty()) name = hantext::Utf8ToJohabReplacing(r.recordLayout->name) + " ";
+  if (!r.recordLayout->name.empty()) name = Johab(r.recordLayout->name) + " ";
   name += std::to_string(r.record);
   if (r.recordLayout->name.empty()) {
     name.insert(0, std::string(entry) + " ");
@@ -131,14 +141,6 @@ void DrawDetailPanel() {
 
 std::string_view KindLabel(int kind) {
   return kind >= 0 && kind < static_cast<int>(std::size(KindLabels)) ? KindLabels[kind] : UnknownKindLabel;
-}
-
-// Johab text of the side file's kinds and notes, converted once.
-const std::string& Johab(const char* utf8) {
-  static std::map<const char*, std::string> converted;
-  auto it = converted.find(utf8);
-  if (it == converted.end()) it = converted.emplace(utf8, hantext::Utf8ToJohab(utf8)).first;
-  return it->second;
 }
 
 // The kind as the detail shows it. With a side file every label is as wide
@@ -264,7 +266,7 @@ void PrintRowNotes(int index, const Row& row) {
     if (const auto value = RowNumber(index)) {
       notes += (notes.empty() ? "= " : "  = ") +
                ScaledText(*value, row.number->scaleNumerator, row.number->scaleDenominator) + " " +
-               hantext::Utf8ToJohabReplacing(row.number->unit);
+               Johab(row.number->unit);
     }
   }
   widgets::PrintAt(12, 39, White, Brown, BlankValueLine);
