@@ -129,6 +129,26 @@ TEST_F(Finder, NarrowsOverSavesOfSeveralRunsAndAddsAnEntry) {
   EXPECT_EQ(editor::EntryMax(2), 32767);
 }
 
+// A first definition, as zarn init writes it, has no entries: F3 works in
+// its empty list and the entry added shows there; the popup leaves the
+// screen beneath it as it was.
+TEST_F(Finder, WorksInTheEmptyListOfAFirstDefinitionAndPutsTheScreenBack) {
+  editor::FirstTexts texts{"Quest", J(editor::FirstFooterText), J(editor::FirstNoSaveText), {}};
+  for (const char* line : editor::FinderHelpLines) texts.help.push_back(J(line));
+  const std::string first = editor::FirstDefinition(texts, {"DATA1.SAV"});
+  game_.Write("ZARN.CFG", first);
+  game_.Write("DATA1.SAV", Save(300, 7));
+  const RunResult run =
+      Run("shot:before F3 Esc shot:back F3 \"300\" Enter Down Down Down Down Down Down Enter "
+          "Shift+Space \"HP\" Enter Enter Esc shot:list");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.shots.at("back"), run.shots.at("before"));
+  EXPECT_EQ(game_.Read("ZARN.CFG"), editor::WithEntry(first, {"HP", 21, 32767, editor::KindNumber}));
+  EXPECT_EQ(game_.Read("ZARN.CFG.bak"), first);
+  Show(run.shots.at("list"));
+  EXPECT_TRUE(ShowsText(4, 7, White, LightBlue, "HP" + std::string(28, ' ')));
+}
+
 TEST_F(Finder, SetsADamagedStateAsideAndStartsAfresh) {
   game_.Write("DATA1.SAV", Save(100, 100));
   ASSERT_EQ(Run("F3 \"100\" Enter Esc").status, 0);
