@@ -331,14 +331,6 @@ void SayRefusalOnce() {
 // S while the side file is refused: nothing is written.
 void SayNoSaving() { ShowMessagePopup(Johab("ZARN.EXT 가 잘못되어 저장하지 않습니다.")); }
 
-// The row of a plain entry (an entry the side file leaves alone).
-int RowOfEntry(int entry) {
-  for (int row = 1; row <= RowTotal(); ++row) {
-    if (RowAt(row).entry == entry) return row;
-  }
-  return 1;
-}
-
 void MoveCursorUp(int slot) {
   if (CurrentEntry > 1) {
     --CurrentEntry;
@@ -419,15 +411,15 @@ bool SaveValues(int slot) {
   return saved;
 }
 
-// After Ctrl+Z or Ctrl+Y changed `entry` (0: nothing to change, a beep):
+// After Ctrl+Z or Ctrl+Y changed `row` (0: nothing to change, a beep):
 // the cursor goes to it, scrolling the list only as far as needed, and the
 // list and detail are drawn as after an edit.
-void ShowChangedEntry(int entry, int slot) {
-  if (entry == 0) {
+void ShowChangedRow(int row, int slot) {
+  if (row == 0) {
     display::Beep();
     return;
   }
-  CurrentEntry = static_cast<std::int16_t>(RowOfEntry(entry));
+  CurrentEntry = static_cast<std::int16_t>(row);
   if (CurrentEntry < ListTop) ListTop = CurrentEntry;
   if (CurrentEntry > ListTop + ListRows - 1) ListTop = static_cast<std::int16_t>(CurrentEntry - (ListRows - 1));
   ListBottom = static_cast<std::int16_t>(ListTop + ListRows - 1);
@@ -503,24 +495,28 @@ void BrowseEntries(int slot) {
       ShowHelp();
       DrawEntryBrowser(slot);
     } else if ((key == keys::Enter || key == " ") && RowAt(CurrentEntry).kind == RowKind::Flag) {
+      BeginValueChange(CurrentEntry);
       ToggleFlag(CurrentEntry);
+      EndValueChange();
       DrawDetail(slot);
       ShowWindowTitle(slot);
     } else if (key == keys::Enter && RowAt(CurrentEntry).kind == RowKind::Plain &&
                EntryKind(RowAt(CurrentEntry).entry) != KindReference) {
-      BeginValueChange(RowAt(CurrentEntry).entry);
+      BeginValueChange(CurrentEntry);
       EditValue(RowAt(CurrentEntry).entry);
       EndValueChange();
       DrawDetail(slot);
       ShowWindowTitle(slot);
     } else if (key == keys::Enter && RowAt(CurrentEntry).kind != RowKind::Plain) {
+      BeginValueChange(CurrentEntry);
       EditRow(CurrentEntry);
+      EndValueChange();
       DrawDetail(slot);
       ShowWindowTitle(slot);
     } else if (key == keys::CtrlZ) {
-      ShowChangedEntry(UndoValueChange(), slot);
+      ShowChangedRow(UndoValueChange(), slot);
     } else if (key == keys::CtrlY) {
-      ShowChangedEntry(RedoValueChange(), slot);
+      ShowChangedRow(RedoValueChange(), slot);
     } else {
       continue;
     }

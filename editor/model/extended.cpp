@@ -267,7 +267,7 @@ void SetRowNumber(int row, std::int64_t value) {
 void SetRowBytes(int row, const std::string& bytes) {
   const Row& r = RowAt(row);
   const std::size_t width = FieldWidthOf(r);
-  if ((r.kind != RowKind::String && r.kind != RowKind::Item) || bytes.size() > width) {
+  if (width == 0 || bytes.size() > width) {
     core::Fail(core::BadArgument,
                "row " + std::to_string(row) + " takes no " + std::to_string(bytes.size()) + " bytes");
   }

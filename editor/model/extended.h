@@ -70,8 +70,9 @@ std::optional<std::int64_t> RowNumber(int row);
 std::string FlagText(const FlagLayout& flag, std::int64_t value);
 // Changes a number row (within RowRange) or a flag row (within its bits).
 void SetRowNumber(int row, std::int64_t value);
-// Changes a string row (at most its length: padded with zero bytes) or an
-// item row (one byte).
+// Changes the bytes of a row's field (at most its width: padded with zero
+// bytes): a string row's text, an item row's byte, or any row's field as
+// RowBytes gave it before (which is how a change is taken back).
 void SetRowBytes(int row, const std::string& bytes);
 
 // For the codec: reads every row the side file describes from `file`

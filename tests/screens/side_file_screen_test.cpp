@@ -35,6 +35,19 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A save of the demo with both its checksums worked out again: XOR-8 over
+// 33..128 at 32, CRC-16/ARC over 1..254 at 255, highest byte first.
+std::string WithChecksums(std::string save) {
+  char x = 0;
+  for (int k = 32; k < 128; ++k) x = static_cast<char>(x ^ save[static_cast<std::size_t>(k)]);
+  save[31] = x;
+  const std::uint32_t crc =
+      editor::ComputeChecksum(*editor::FindChecksum("CRC-16/ARC"), std::string_view(save).substr(0, 254));
+  save[254] = static_cast<char>(crc >> 8);
+  save[255] = static_cast<char>(crc & 0xFF);
+  return save;
+}
+
 // The kind label stands after "항목 [tag]의 형태 : " (24 bytes from column 39).
 constexpr int KindColumn = 63;
 
@@ -73,14 +86,44 @@ TEST_F(SideFileScreens, VoyageIsEditedEndToEnd) {
   want.replace(24, 2, std::string("\x18\xFC", 2));
   want[28] = static_cast<char>((before[28] & ~0x30) | 0x30);
   want[32 + 5 * 16 + 12] = static_cast<char>(-7);
-  char x = 0;
-  for (int k = 32; k < 128; ++k) x = static_cast<char>(x ^ want[static_cast<std::size_t>(k)]);
-  want[31] = x;
-  const std::uint32_t crc =
-      editor::ComputeChecksum(*editor::FindChecksum("CRC-16/ARC"), std::string_view(want).substr(0, 254));
-  want[254] = static_cast<char>(crc >> 8);
-  want[255] = static_cast<char>(crc & 0xFF);
-  EXPECT_EQ(after, want);
+  EXPECT_EQ(after, WithChecksums(want));
+}
+
+// Ctrl+Z and Ctrl+Y over rows of the side file: a signed number (평판, row
+// 4, to -5), a flag sharing its byte (계절, row 9, to 겨울) and a record's
+// row (동료 6 충성도, row 40, to -7), taken back and made again, then saved.
+TEST_F(SideFileScreens, UndoAndRedoCoverTheSideFilesRows) {
+  const std::string before = game_.Read("VOYAGE1.SAV");
+  const std::string edits =
+      "Enter Down Down Down Enter Backspace Backspace Backspace Backspace \"-5\" Enter Down Down Down Down Down "
+      "Space Up Up Up Up Up Up Up Up Up Up Enter Backspace Backspace Backspace Backspace \"-7\" Enter ";
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool fame, season, loyal;  // which edits the saved file holds
+    int beeps;
+  };
+  const Case cases[] = {
+      {"the three edits", edits, true, true, true, 0},
+      {"the last taken back", edits + "Ctrl+Z ", true, true, false, 0},
+      {"two taken back", edits + "Ctrl+Z Ctrl+Z ", true, false, false, 0},
+      {"all taken back", edits + "Ctrl+Z Ctrl+Z Ctrl+Z ", false, false, false, 0},
+      {"all taken back and made again", edits + "Ctrl+Z Ctrl+Z Ctrl+Z Ctrl+Y Ctrl+Y Ctrl+Y ", true, true, true, 0},
+      {"two made again, one more beeps", edits + "Ctrl+Z Ctrl+Z Ctrl+Y Ctrl+Y Ctrl+Y ", true, true, true, 1},
+      {"a new edit drops what was taken back", edits + "Ctrl+Z Ctrl+Z Space Ctrl+Y ", true, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_.Write("VOYAGE1.SAV", before);
+    const RunResult run = RunReplay(game_, c.keys + "\"s\" Esc");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Count(run.err, "beep"), static_cast<std::size_t>(c.beeps)) << run.err;
+    std::string want = before;
+    if (c.fame) want.replace(24, 2, std::string("\xFB\xFF", 2));
+    if (c.season) want[28] = static_cast<char>(before[28] | 0x30);
+    if (c.loyal) want[32 + 5 * 16 + 12] = static_cast<char>(-7);
+    EXPECT_EQ(game_.Read("VOYAGE1.SAV"), WithChecksums(want));
+  }
 }
 
 TEST_F(SideFileScreens, RecordsListMoreThanAHundredRows) {
