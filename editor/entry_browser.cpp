@@ -311,8 +311,14 @@ void DrawDetail(int slot) {
   hantext::SetOpaqueBackground(0);
 }
 
-// Enter or Space on a flag: on becomes off and off on; a group of bits
-// goes to its next value, after the last back to 0.
+// Whether a flag row is shown as 켜짐/꺼짐 (one bit, no names), which
+// Enter turns on or off; Enter on a flag of several values opens its list.
+bool OnOffFlag(const Row& row) {
+  return row.kind == RowKind::Flag && row.flag->bits.count == 1 && row.flag->choices.empty();
+}
+
+// Space on a flag, or Enter on an on/off flag: on becomes off and off on; a
+// group of bits goes to its next value, after the last back to 0.
 void ToggleFlag(int index) {
   const std::int64_t value = RowNumber(index).value_or(0);
   SetRowNumber(index, value >= RowRange(RowAt(index)).high ? 0 : value + 1);
@@ -494,7 +500,8 @@ void BrowseEntries(int slot) {
     } else if (key == keys::F1) {
       ShowHelp();
       DrawEntryBrowser(slot);
-    } else if ((key == keys::Enter || key == " ") && RowAt(CurrentEntry).kind == RowKind::Flag) {
+    } else if ((key == " " && RowAt(CurrentEntry).kind == RowKind::Flag) ||
+               (key == keys::Enter && OnOffFlag(RowAt(CurrentEntry)))) {
       BeginValueChange(CurrentEntry);
       ToggleFlag(CurrentEntry);
       EndValueChange();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The item picker: the popup in which the user sets an item entry by
-// choosing a row of the item table, with its description shown.
+// choosing a row of the item table, with its description shown; and, in
+// the same window, the choice of a flag that the side file gives a list of
+// values (editor/model/extended.h).
 
 namespace editor {
 
@@ -12,5 +14,13 @@ namespace editor {
 // then changes nothing, leave it. Draws over (56, 128)..(576, 257) and
 // leaves the restoring to the caller.
 void PickItem(int entry);
+
+// The same window for a flag row of several values: its choices by name
+// (or, without names, its values 0..2^bits - 1), each described by its
+// value and the flag's bits, with the cursor on the row's value (on the
+// first when the value has no name). Up and Down move as in PickItem;
+// Enter sets the row to the choice under the cursor, Esc leaves it as it
+// was. Draws where PickItem does and leaves the restoring to the caller.
+void PickChoice(int row);
 
 }  // namespace editor

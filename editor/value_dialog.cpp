@@ -187,6 +187,11 @@ void EditRow(int row) {
     case RowKind::Number:
       UnderDialog(FieldOfRow(r), [row] { RowNumberDialog(row); });
       break;
+    case RowKind::Flag:
+      display::SaveRect(PickerLeft, PickerTop, PickerRight, PickerBottom, ScreenSave.Span());
+      PickChoice(row);
+      display::RestoreRect(PickerLeft, PickerTop, ScreenSave.Span());
+      break;
     case RowKind::String:
     case RowKind::Item: {
       // The dialog and the picker edit the row in the entry's own table (a

@@ -22,8 +22,10 @@ void ValueDialog(int entry);
 // Lets the user change a row the side file describes (editor/model/
 // extended.h): a number is typed into the value dialog, with a '-' where
 // its range goes below 0, and stored when it lies in the range; past either
-// end the dialog beeps and offers that end instead. Strings and items of a
-// record open the value dialog and the item picker as for an entry.
+// end the dialog beeps and offers that end instead. A flag of several
+// values is chosen from its list in the item picker's window (PickChoice).
+// Strings and items of a record open the value dialog and the item picker
+// as for an entry.
 void EditRow(int row);
 
 // Whether the line editor's `result` and the `left` it leaves in its text

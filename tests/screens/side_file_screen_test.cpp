@@ -126,6 +126,62 @@ TEST_F(SideFileScreens, UndoAndRedoCoverTheSideFilesRows) {
   }
 }
 
+// Enter on 계절 (row 9, bits 4-5 of byte 29, 가을 in the first save) opens
+// its choices in the item picker's window with the cursor on 가을; Enter
+// takes the choice under the cursor, Esc leaves the flag as it was. A one-bit
+// flag (지도 얻음, row 7) still turns on and off with Enter.
+TEST_F(SideFileScreens, ChoicesOfAFlagArePickedFromAList) {
+  const std::string before = game_.Read("VOYAGE1.SAV");
+  ASSERT_EQ((before[28] >> 4) & 3, 2);
+  const std::string toSeason = "Enter Down Down Down Down Down Down Down Down ";
+  struct Case {
+    const char* what;
+    std::string keys;
+    int season;  // the value saved in bits 4-5
+  };
+  const Case cases[] = {
+      {"Enter on the current choice", "Enter Enter ", 2},
+      {"Down to 겨울", "Enter Down Enter ", 3},
+      {"Down past the last wraps to 봄", "Enter Down Down Enter ", 0},
+      {"Up to 여름", "Enter Up Enter ", 1},
+      {"Esc leaves it", "Enter Down Esc ", 2},
+      {"Space still moves to the next", "Space ", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_.Write("VOYAGE1.SAV", before);
+    const RunResult run = RunReplay(game_, toSeason + c.keys + "\"s\" Esc");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string want = before;
+    want[28] = static_cast<char>((before[28] & ~0x30) | (c.season << 4));
+    EXPECT_EQ(game_.Read("VOYAGE1.SAV"), WithChecksums(want));
+  }
+
+  game_.Write("VOYAGE1.SAV", before);
+  const RunResult run = RunReplay(game_, toSeason + "Enter shot:list Down shot:winter Esc shot:closed Up Up "
+                                                    "Enter shot:map Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string seasons[] = {J("봄"), J("여름"), J("가을"), J("겨울")};
+  Show(run.shots.at("list"));
+  EXPECT_TRUE(ShowsText(9, 10, White, Green, J("              커서 이동키를 움직여 선택하세요")));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(ShowsText(10, 12 + k, Yellow, k == 2 ? LightBlue : DarkGrey, seasons[k])) << k;
+  }
+  EXPECT_TRUE(ShowsText(41, 12, Yellow, DarkGrey, J("값 : 2")));
+  EXPECT_TRUE(ShowsText(41, 13, Yellow, DarkGrey, J("비트 : 4-5")));
+  Show(run.shots.at("winter"));
+  EXPECT_TRUE(ShowsText(10, 14, Yellow, DarkGrey, seasons[2]));
+  EXPECT_TRUE(ShowsText(10, 15, Yellow, LightBlue, seasons[3]));
+  EXPECT_TRUE(ShowsText(41, 12, Yellow, DarkGrey, J("값 : 3")));
+  Show(run.shots.at("closed"));
+  EXPECT_TRUE(ShowsText(66, 10, Yellow, Brown, seasons[2]));
+  EXPECT_FALSE(ShowsText(9, 10, White, Green, J("              커서 이동키를 움직여 선택하세요")));
+  Show(run.shots.at("map"));
+  EXPECT_TRUE(ShowsText(4, 13, White, LightBlue, J("지도 얻음")));
+  EXPECT_TRUE(ShowsText(66, 10, Yellow, Brown, J((before[28] & 1) != 0 ? "꺼짐" : "켜짐")));
+  EXPECT_FALSE(ShowsText(9, 10, White, Green, J("              커서 이동키를 움직여 선택하세요")));
+}
+
 TEST_F(SideFileScreens, RecordsListMoreThanAHundredRows) {
   game_.Definition(DefinitionSource({"entry: 이름 | 1 | 4 | 1", "entry: 힘 | 5 | 255 | 0"}));
   game_.Write("ZARN.EXT", "record 1-2 count=60 stride=5 name=용사\n");
