@@ -158,8 +158,9 @@ TEST_F(SideFileScreens, ChoicesOfAFlagArePickedFromAList) {
   }
 
   game_.Write("VOYAGE1.SAV", before);
-  const RunResult run = RunReplay(game_, toSeason + "Enter shot:list Down shot:winter Esc shot:closed Up Up "
-                                                    "Enter shot:map Esc");
+  const RunResult run = RunReplay(game_, toSeason +
+                                             "Enter shot:list Down shot:winter Esc shot:closed Up Up "
+                                             "Enter shot:map Esc");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string seasons[] = {J("봄"), J("여름"), J("가을"), J("겨울")};
   Show(run.shots.at("list"));
