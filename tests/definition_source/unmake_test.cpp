@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -244,6 +245,59 @@ TEST(Unmake, RefusesOnlyWhatTheEditorRefusesNamingTheLine) {
     ASSERT_NO_THROW(source = UnmakeDefinition(definition, "patched")) << patch.front().second;
     EXPECT_EQ(MakeDefinition(source, "patched.zarn"), definition) << source;
   }
+}
+
+// A side file comes back through make byte for byte as side: records, or is
+// refused, with its line, for what those records cannot hold: a CR before
+// the LF, a tab at a line's start, a last line without its LF. Random side
+// files of the bytes that matter (line ends, CR, tabs, blanks, '#', ':', a
+// byte-order mark's first byte, NUL, Hangul) say both ways.
+TEST(Unmake, SideFileComesBackThroughMakeOrIsRefusedWithItsLine) {
+  const std::string definition = "title: x\nsave: A.SAV\nentry: a | 1 | 255 | 0\n";
+  const auto Refusal = [](const std::string& side) -> std::pair<int, std::string> {
+    int line = 1;
+    for (std::size_t start = 0; start < side.size(); ++line) {
+      const std::size_t end = side.find('\n', start);
+      if (end == std::string::npos) return {line, "no line end"};
+      if (end > start && side[end - 1] == '\r') return {line, "CR LF"};
+      if (side[start] == '\t') return {line, "a tab"};
+      start = end + 1;
+    }
+    return {0, ""};
+  };
+  std::vector<std::string> sides = {
+      "",
+      "number 1 signed\n",
+      "\xEF\xBB\xBFnumber 1 signed\n\n# a comment\n   flag 1 bits=0  \n",
+      "side: number 1\nas-written: x\n#\n\n\n",
+      "number 1\r\n",
+      "number 1\n\tflag 1 bits=0\n",
+      "number 1\nflag 1 bits=0",
+      "a\rb\n",
+  };
+  std::mt19937 random(23);
+  const std::string alphabet[] = {"\n", "\n", "\r", "\t", " ", "#", ":", "a", "\xEF", std::string(1, '\0'), "동료"};
+  for (int k = 0; k < 300; ++k) {
+    std::string side;
+    for (std::size_t n = random() % 40; n > 0; --n) side += alphabet[random() % std::size(alphabet)];
+    sides.push_back(side);
+  }
+  int refused = 0;
+  for (const std::string& side : sides) {
+    SCOPED_TRACE(testing::PrintToString(side));
+    const auto [line, why] = Refusal(side);
+    try {
+      const std::string records = UnmakeSideFile(side, "ZARN.EXT");
+      EXPECT_EQ(line, 0) << "kept, but line " << line << " has " << why;
+      EXPECT_EQ(Make(definition + records, "unmade.zarn").side.text, side) << records;
+    } catch (const std::invalid_argument& error) {
+      ++refused;
+      EXPECT_EQ(RefusedLine(error.what(), "ZARN.EXT"), line) << error.what();
+      EXPECT_NE(std::string(error.what()).find(why), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_GT(refused, 10);
+  EXPECT_LT(refused, static_cast<int>(sides.size()) - 10);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "editor/model/checksum.h"
@@ -168,6 +169,68 @@ TEST_F(SideFileGame, MakeRefusesASideLineWithItsSourceLine) {
   Spit(dir_ / "good.zarn", "title: x\nsave: A.SAV\nentry: a | 1 | 255 | 0\nside: number 1 signed\n");
   ASSERT_EQ(Zarn("make " + (dir_ / "good.zarn").string() + " -o " + (dir_ / "sub.cfg").string()).status, 0);
   EXPECT_EQ(Slurp(dir_ / "ZARN.EXT"), "number 1 signed\n");
+}
+
+// zarn unmake writes the side file beside the definition back as side:
+// records, so that zarn make of its source gives both files byte for byte:
+// the demo's, and side files of its lines drawn at random with comments,
+// blank lines and a byte-order mark. One the editor refuses, or that side:
+// records cannot hold, is refused with its line and nothing is written.
+TEST_F(SideFileGame, UnmakeGivesBackTheSideFileThroughMake) {
+  const std::vector<std::string> lines = {"number 2 big width=4",
+                                          "number 3 bcd big width=4",
+                                          "number 4 signed min=-1000",
+                                          "number 5 signed width=1 min=-100",
+                                          "number 6 scale=1/4 unit=하트",
+                                          "flag 7 bits=0",
+                                          "flag 8 bits=1",
+                                          "flag 9 bits=4-5 choices=봄|여름|가을|겨울",
+                                          "number 10 bcd big width=2",
+                                          "number 13 big",
+                                          "flag 14 bits=0",
+                                          "record 11-15 count=6 stride=16 name=동료",
+                                          "checksum XOR-8 from=33 to=128 at=32",
+                                          "checksum CRC-16/ARC from=1 to=254 at=255 order=big"};
+  std::vector<std::string> sides = {Slurp(dir_ / "ZARN.EXT")};
+  std::mt19937 random(23);
+  for (int k = 0; k < 6; ++k) {
+    std::vector<std::string> drawn = lines;
+    std::shuffle(drawn.begin(), drawn.end(), random);
+    drawn.resize(1 + random() % drawn.size());
+    std::string side = k % 2 == 0 ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : drawn) {
+      if (random() % 3 == 0) side += "# before " + line + "\n";
+      if (random() % 4 == 0) side += "\n";
+      side += line + "\n";
+    }
+    sides.push_back(side);
+  }
+  const fs::path again = dir_ / "again";
+  fs::create_directory(again);
+  const std::string definition = Slurp(dir_ / "ZARN.CFG");
+  for (const std::string& side : sides) {
+    SCOPED_TRACE(side);
+    Spit(dir_ / "ZARN.EXT", side);
+    const Outcome unmade = Zarn("unmake " + (dir_ / "ZARN.CFG").string() + " -o " + (dir_ / "src.zarn").string());
+    ASSERT_EQ(unmade.status, 0) << unmade.err;
+    const Outcome made = Zarn("make " + (dir_ / "src.zarn").string() + " -o " + (again / "ZARN.CFG").string());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(Slurp(again / "ZARN.CFG"), definition);
+    EXPECT_EQ(Slurp(again / "ZARN.EXT"), side);
+  }
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"number 2 big width=4\n# no such entry\nnumber 99\n", "ZARN.EXT:3: there is no entry 99"},
+      {"number 2 big width=4\r\n", "ZARN.EXT:1: the line ends in CR LF"},
+  };
+  for (const auto& [side, why] : refused) {
+    fs::remove(dir_ / "none.zarn");
+    Spit(dir_ / "ZARN.EXT", side);
+    const Outcome unmade = Zarn("unmake " + (dir_ / "ZARN.CFG").string() + " -o " + (dir_ / "none.zarn").string());
+    EXPECT_EQ(unmade.status, 1) << unmade.err;
+    EXPECT_NE(unmade.err.find(why), std::string::npos) << unmade.err;
+    EXPECT_FALSE(fs::exists(dir_ / "none.zarn"));
+  }
 }
 
 }  // namespace

@@ -321,4 +321,28 @@ std::string UnmakeDefinition(std::string_view definition, const std::string& nam
   return Unmaker(definition, name).Run();
 }
 
+std::string UnmakeSideFile(std::string_view side, const std::string& name) {
+  if (side.empty()) return "";
+  std::string out =
+      "\n# The side file ZARN.EXT beside ZARN.CFG, one side: record a line, in order\n"
+      "# (README: \"Values beyond the four kinds\").\n";
+  int number = 0;
+  for (std::size_t start = 0; start < side.size();) {
+    ++number;
+    const std::size_t end = side.find('\n', start);
+    const auto refuse = [&](const std::string& why) {
+      throw std::invalid_argument(name + ":" + std::to_string(number) + ": " + why +
+                                  ", which a side: record cannot give back");
+    };
+    if (end == std::string_view::npos) refuse("the last line has no line end (LF)");
+    const std::string_view line = side.substr(start, end - start);
+    // make drops a CR before the LF and refuses a tab after the colon.
+    if (line.ends_with('\r')) refuse("the line ends in CR LF");
+    if (line.starts_with('\t')) refuse("the line starts with a tab");
+    out += line.empty() ? "side:\n" : "side: " + std::string(line) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace definition_source

@@ -18,4 +18,12 @@ namespace definition_source {
 // another system on further lines.
 std::string UnmakeDefinition(std::string_view definition, const std::string& name);
 
+// The side: records that give back the side file `side` (ZARN.EXT beside
+// the definition) through make byte for byte: one a line, in its order,
+// after a comment; "" for an empty side file, which make does not write. A
+// side file that side: records cannot give back is refused: throws
+// std::invalid_argument "NAME:LINE: why" for a line that ends in CR LF or
+// starts with a tab, and for a last line without its line end.
+std::string UnmakeSideFile(std::string_view side, const std::string& name);
+
 }  // namespace definition_source

@@ -32,6 +32,10 @@ const Subcommand Subcommands[] = {
      "that 'zarn make' gives the same bytes again: a record that the file holds in\n"
      "another form than make writes is followed by its exact bytes (as-written:).\n"
      "A definition that zarnedit does not read is refused, naming the line.\n"
+     "The side file ZARN.EXT beside ZARN.CFG, if there is one, comes back as\n"
+     "side: lines, one a line of it, so that make writes it again byte for byte;\n"
+     "one that zarnedit refuses, or with a line that side: lines cannot hold (CR\n"
+     "LF ends, a tab at its start, a last line without LF), is refused by line.\n"
      "\n"
      "  -o, --output=FILE  write FILE (default: standard output)\n",
      UnmakeCommand},

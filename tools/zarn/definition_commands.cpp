@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "editor/model/side_file.h"
+#include "storage/files.h"
 #include "tools/definition_source/make.h"
 #include "tools/definition_source/unmake.h"
 #include "tools/zarn/command.h"
@@ -25,23 +26,26 @@ Files InputAndOutput(const Subcommand& sub, int argc, char** argv) {
 }
 
 // The side file of a source, checked against its entries; refused with the
-// source line of its fault.
-void CheckSideFile(const definition_source::SideSource& side, const std::string& name) {
+// line of its fault: the source line, or with `sideName` the side file's
+// own line and `note` after the reason.
+void CheckSideFile(const definition_source::SideSource& side, const std::string& name, const std::string& sideName = "",
+                   const std::string& note = "") {
   std::vector<editor::EntryShape> shapes;
   for (const auto& [kind, position, maximum] : side.entries) shapes.push_back({kind, position, maximum});
   try {
     editor::ParseSideFile(side.text, shapes);
   } catch (const editor::SideFileError& error) {
-    throw std::invalid_argument(name + ":" +
-                                std::to_string(side.sourceLines[static_cast<std::size_t>(error.line() - 1)]) + ": " +
-                                error.what());
+    const auto k = static_cast<std::size_t>(error.line() - 1);
+    throw std::invalid_argument(sideName.empty()
+                                    ? name + ":" + std::to_string(side.sourceLines[k]) + ": " + error.what()
+                                    : sideName + ":" + std::to_string(error.line()) + ": " + error.what() + note);
   }
 }
 
-// The side file's name beside the definition file `output`.
-std::string SideFileBeside(const std::string& output) {
-  const std::size_t slash = output.rfind('/');
-  return (slash == std::string::npos ? "" : output.substr(0, slash + 1)) + editor::SideFileName;
+// The side file's name beside the definition file `file`.
+std::string SideFileBeside(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  return (slash == std::string::npos ? "" : file.substr(0, slash + 1)) + editor::SideFileName;
 }
 
 }  // namespace
@@ -61,7 +65,16 @@ int MakeCommand(const Subcommand& sub, int argc, char** argv) {
 
 int UnmakeCommand(const Subcommand& sub, int argc, char** argv) {
   const Files files = InputAndOutput(sub, argc, argv);
-  WriteOutput(files.output, definition_source::UnmakeDefinition(ReadInput(files.input), files.input));
+  std::string source = definition_source::UnmakeDefinition(ReadInput(files.input), files.input);
+  // The side file beside the definition comes back as side: records, which
+  // make must take as the editor does.
+  const std::string sideName = SideFileBeside(files.input);
+  if (files.input != "-" && storage::IsRegularFile(sideName)) {
+    source += definition_source::UnmakeSideFile(ReadInput(sideName), sideName);
+    CheckSideFile(definition_source::Make(source, files.input).side, files.input, sideName,
+                  " (zarnedit refuses this side file too; set it aside to unmake the definition alone)");
+  }
+  WriteOutput(files.output, source);
   return StatusDone;
 }
 
