@@ -135,21 +135,20 @@ std::uint32_t ComputeChecksum(const ChecksumAlgorithm& algorithm, std::string_vi
   return Finished(algorithm, sum, all);
 }
 
-std::vector<std::uint32_t> PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data) {
-  std::vector<std::uint32_t> out;
-  out.reserve(data.size() + 1);
+void PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data, std::vector<std::uint32_t>& out) {
+  out.resize(data.size() + 1);
+  std::size_t k = 0;
   if (algorithm.method == Crc) {
-    RunCrc(algorithm, data, [&](std::uint32_t value) { out.push_back(value); });
-    return out;
+    RunCrc(algorithm, data, [&](std::uint32_t value) { out[k++] = value; });
+    return;
   }
   std::uint32_t sum = 0, all = 0;
-  out.push_back(Finished(algorithm, sum, all));
+  out[k++] = Finished(algorithm, sum, all);
   for (const char c : data) {
     sum += static_cast<unsigned char>(c);
     all ^= static_cast<unsigned char>(c);
-    out.push_back(Finished(algorithm, sum, all));
+    out[k++] = Finished(algorithm, sum, all);
   }
-  return out;
 }
 
 }  // namespace editor

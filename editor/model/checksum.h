@@ -35,8 +35,9 @@ const ChecksumAlgorithm* FindChecksum(std::string_view name);
 // The checksum of `data` by `algorithm`, in its width.
 std::uint32_t ComputeChecksum(const ChecksumAlgorithm& algorithm, std::string_view data);
 
-// The checksum of every start of `data`: element k is that of its first k
-// bytes (k = 0..size), in one pass.
-std::vector<std::uint32_t> PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data);
+// The checksum of every start of `data` into `out`: element k is that of
+// its first k bytes (k = 0..size), in one pass; `out` keeps its storage from
+// call to call.
+void PrefixChecksums(const ChecksumAlgorithm& algorithm, std::string_view data, std::vector<std::uint32_t>& out);
 
 }  // namespace editor

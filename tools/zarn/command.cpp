@@ -103,6 +103,16 @@ const Subcommand Subcommands[] = {
      "file that is damaged or belongs to saves of another folder is set aside as\n"
      "FILE.bad.\n"
      "\n"
+     "With --checksum A B (two saves of one length, at most 1 MiB), tries every\n"
+     "checksum algorithm of a side file at each place where A and B differ, over\n"
+     "the block that ends just before it or begins just after it, and prints the\n"
+     "ones both saves carry right as side: lines, CRCs first (a sum or a one-byte\n"
+     "checksum matches two saves by chance more often; at most 20 of those are\n"
+     "printed). Blocks are tried from the first byte, then just after each place\n"
+     "where the saves differ, then from every other byte, until 4 MiB have been\n"
+     "run through for an algorithm: saves of up to about 2.8 KiB are tried from\n"
+     "every byte, and a note says how far the search got in larger ones.\n"
+     "\n"
      "  -w, --width=N          try numbers of N bytes only (1, 2 or 4; repeatable)\n"
      "  -s, --string=TEXT      every FILE given without =VALUE holds the text TEXT\n"
      "      --state=FILE       start from the candidates kept in FILE, keep the new ones\n"
@@ -115,7 +125,8 @@ const Subcommand Subcommands[] = {
      "      --changed A B      keep the places whose bytes differ in A and B\n"
      "      --unchanged A B    keep the places whose bytes are the same in A and B\n"
      "  -m, --max=N            list at most N candidates (default 20), count all\n"
-     "  -n, --name=NAME        the entry name in the printed lines (default value)\n",
+     "  -n, --name=NAME        the entry name in the printed lines (default value)\n"
+     "      --checksum A B     where a checksum of A and B lives (see above)\n",
      FindCommand},
     {"diff", "A B [GAME] [--hex]", "list the runs of bytes in which two saves differ",
      "Compares two save files byte by byte and lists each run of bytes that\n"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <span>
 #include <stdexcept>
+#include <tuple>
 
 #include "editor/model/scan.h"
 #include "tools/zarn/command.h"
@@ -38,8 +40,119 @@ std::set<std::int64_t> PlacesOf(std::string_view file, const std::string& bytes)
   return places;
 }
 
-// A checksum over the bytes after it is looked for in the first bytes only.
-constexpr std::size_t HeaderBytes = 16;
+// Whether a guess is a CRC, which two saves seldom match by chance. A sum
+// grows with its block, so that some block of nearly any length gives the
+// stored value; a checksum of one byte takes one value of 256.
+bool Likely(const ChecksumGuess& g) { return g.algorithm->method == editor::ChecksumMethod::Crc; }
+
+// The most guesses of sums and exclusive-ors printed.
+constexpr std::size_t WeakLines = 20;
+
+// The value stored at `at` in `width` bytes.
+std::uint32_t StoredAt(const std::string& save, std::size_t at, int width, ByteOrder order) {
+  std::uint32_t value = 0;
+  for (int k = 0; k < width; ++k) {
+    const auto byte =
+        static_cast<unsigned char>(save[at + static_cast<std::size_t>(order == ByteOrder::Big ? k : width - 1 - k)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+
+// The search of one algorithm over the blocks of two saves of one length:
+// each pass takes a start and works out the checksums of every block from
+// it, and keeps a block whose checksum both saves store just after it or
+// just before it, at a place where the saves differ (a checksum changes
+// with its data).
+class BlockSearch {
+ public:
+  BlockSearch(const editor::ChecksumAlgorithm& algorithm, const std::string& a, const std::string& b,
+              std::vector<ChecksumGuess>& guesses)
+      : algorithm_(algorithm), width_(static_cast<std::size_t>(algorithm.bytes)), a_(a), b_(b), guesses_(guesses) {
+    for (std::size_t at = 0; at + width_ <= a.size(); ++at) {
+      differs_[at] = a.compare(at, width_, b, at, width_) != 0;
+      for (const ByteOrder order : Orders()) {
+        const auto k = static_cast<std::size_t>(order);
+        storedA_[k].push_back(StoredAt(a, at, algorithm.bytes, order));
+        storedB_[k].push_back(StoredAt(b, at, algorithm.bytes, order));
+      }
+    }
+  }
+
+  // Searches the starts in their order until the budget is spent; returns
+  // how many were searched.
+  std::size_t Run(std::size_t budget) {
+    const std::size_t n = a_.size();
+    std::vector<bool> done(n, false);
+    std::size_t searched = 0, spent = 0;
+    const auto from = [&](std::size_t start, bool bounded) {
+      if (start >= n || done[start]) return true;
+      if (bounded && spent + (n - start) > budget) return false;
+      if (bounded) spent += n - start;
+      done[start] = true;
+      ++searched;
+      BlocksFrom(start);
+      return true;
+    };
+    from(0, false);
+    bool within = true;
+    for (std::size_t at = 0; at < n && within; ++at) {
+      if (differs_[at]) within = from(at + width_, true);
+    }
+    for (std::size_t start = 1; start < n && within; ++start) within = from(start, true);
+    return searched;
+  }
+
+ private:
+  void BlocksFrom(std::size_t start) {
+    editor::PrefixChecksums(algorithm_, std::string_view(a_).substr(start), ca_);
+    editor::PrefixChecksums(algorithm_, std::string_view(b_).substr(start), cb_);
+    const std::size_t n = a_.size();
+    // Stored just before the block: one place for the whole pass.
+    if (start >= width_ && differs_[start - width_]) {
+      const std::size_t at = start - width_;
+      for (const ByteOrder order : Orders()) {
+        const std::uint32_t sa = storedA_[static_cast<std::size_t>(order)][at];
+        const std::uint32_t sb = storedB_[static_cast<std::size_t>(order)][at];
+        for (std::size_t length = 1; start + length <= n; ++length) {
+          if (ca_[length] == sa && cb_[length] == sb) Keep(start, start + length, at, order);
+        }
+      }
+    }
+    // Stored just after the block.
+    for (std::size_t end = start + 1; end + width_ <= n; ++end) {
+      if (!differs_[end]) continue;
+      for (const ByteOrder order : Orders()) {
+        const auto k = static_cast<std::size_t>(order);
+        if (ca_[end - start] == storedA_[k][end] && cb_[end - start] == storedB_[k][end]) {
+          Keep(start, end, end, order);
+        }
+      }
+    }
+  }
+
+  // The byte orders a checksum of this width may be stored in.
+  std::span<const ByteOrder> Orders() const {
+    static constexpr ByteOrder Both[] = {ByteOrder::Little, ByteOrder::Big};
+    return std::span(Both).first(width_ == 1 ? 1 : 2);
+  }
+
+  // Keeps the block [from, to) with its checksum at `at`.
+  void Keep(std::size_t from, std::size_t to, std::size_t at, ByteOrder order) {
+    guesses_.push_back({&algorithm_, static_cast<std::int64_t>(from) + 1, static_cast<std::int64_t>(to),
+                        static_cast<std::int64_t>(at) + 1, order});
+  }
+
+  const editor::ChecksumAlgorithm& algorithm_;
+  std::size_t width_;
+  const std::string& a_;
+  const std::string& b_;
+  std::vector<ChecksumGuess>& guesses_;
+  std::vector<bool> differs_ = std::vector<bool>(a_.size(), false);
+  std::vector<std::uint32_t> ca_, cb_;  // the checksums of the blocks of one pass
+  // The values stored at each place, by byte order (little, big).
+  std::vector<std::uint32_t> storedA_[2], storedB_[2];
+};
 
 }  // namespace
 
@@ -93,7 +206,7 @@ std::vector<std::string> EncodedLines(const std::string& name, const EncodedCand
   return {"entry: " + name + " | " + std::to_string(c.pos) + " | " + std::to_string(max) + " | 0", side};
 }
 
-std::vector<ChecksumGuess> GuessChecksums(const std::string& a, const std::string& b) {
+ChecksumsFound GuessChecksums(const std::string& a, const std::string& b, std::size_t budget) {
   if (a.size() != b.size()) {
     throw std::runtime_error("the two saves differ in length; a checksum search needs two of one length");
   }
@@ -101,40 +214,21 @@ std::vector<ChecksumGuess> GuessChecksums(const std::string& a, const std::strin
     throw std::runtime_error("the saves are longer than the " + std::to_string(ChecksumSearchLimit) +
                              " bytes a checksum search takes");
   }
-  const std::size_t n = a.size();
-  std::size_t first = 0, last = n;
-  while (first < n && a[first] == b[first]) ++first;
-  if (first == n) return {};  // nothing differs: nothing tells a checksum
-  while (last-- > 0 && a[last] == b[last]) {
-  }
-  std::vector<ChecksumGuess> guesses;
-  const auto keep = [&](const editor::ChecksumAlgorithm& algorithm, std::size_t from, std::size_t to, std::size_t at,
-                        std::uint32_t ca, std::uint32_t cb) {
-    const auto w = static_cast<std::size_t>(algorithm.bytes);
-    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
-      if (order == ByteOrder::Big && w == 1) continue;
-      const NumberFormat stored{algorithm.bytes, false, order, Encoding::Binary};
-      if (editor::EncodeNumber(stored, ca) == a.substr(at, w) && editor::EncodeNumber(stored, cb) == b.substr(at, w)) {
-        guesses.push_back({&algorithm, static_cast<std::int64_t>(from) + 1, static_cast<std::int64_t>(to),
-                           static_cast<std::int64_t>(at) + 1, order});
-      }
-    }
-  };
+  ChecksumsFound found;
+  found.places = a.size();
+  found.starts = a.size();
+  if (a == b) return found;  // nothing differs: nothing tells a checksum
   for (const editor::ChecksumAlgorithm& algorithm : editor::ChecksumAlgorithms()) {
-    const auto w = static_cast<std::size_t>(algorithm.bytes);
-    const std::vector<std::uint32_t> pa = editor::PrefixChecksums(algorithm, a);
-    const std::vector<std::uint32_t> pb = editor::PrefixChecksums(algorithm, b);
-    for (std::size_t at = 0; at + w <= n; ++at) {
-      if (a.compare(at, w, b, at, w) == 0) continue;  // a checksum changes with its data
-      // Over every byte before it, or over every byte after a header.
-      if (first < at) keep(algorithm, 0, at, at, pa[at], pb[at]);
-      if (at < HeaderBytes && at + w < n && last >= at + w) {
-        const std::string_view ra = std::string_view(a).substr(at + w), rb = std::string_view(b).substr(at + w);
-        keep(algorithm, at + w, n, at, editor::ComputeChecksum(algorithm, ra), editor::ComputeChecksum(algorithm, rb));
-      }
-    }
+    BlockSearch search(algorithm, a, b, found.guesses);
+    found.starts = std::min(found.starts, search.Run(budget));
   }
-  return guesses;
+  // CRCs first, in the catalogue's order, then the sums and exclusive-ors,
+  // whose guesses are likelier to be chance.
+  std::sort(found.guesses.begin(), found.guesses.end(), [](const ChecksumGuess& x, const ChecksumGuess& y) {
+    if (Likely(x) != Likely(y)) return Likely(x);
+    return std::tuple(x.algorithm, x.at, x.from, x.to, x.order) < std::tuple(y.algorithm, y.at, y.from, y.to, y.order);
+  });
+  return found;
 }
 
 std::string ChecksumLine(const ChecksumGuess& g) {
@@ -169,9 +263,25 @@ int ChecksumSearch(int argc, char** argv) {
   }
   if (at < 0) return -1;
   if (argc != 4 || at != 1) throw UsageError("--checksum takes two saves of one game and nothing else");
-  const std::vector<ChecksumGuess> guesses = GuessChecksums(ReadInput(argv[2]), ReadInput(argv[3]));
+  const ChecksumsFound found = GuessChecksums(ReadInput(argv[2]), ReadInput(argv[3]));
+  const std::vector<ChecksumGuess>& guesses = found.guesses;
   std::printf("# %zu checksum%s that both saves carry right\n", guesses.size(), guesses.size() == 1 ? "" : "s");
-  for (const ChecksumGuess& g : guesses) std::printf("%s\n", ChecksumLine(g).c_str());
+  if (found.starts < found.places) {
+    std::printf(
+        "# blocks were tried from %zu of the %zu bytes a block can start at (at most %zu bytes run through\n"
+        "# an algorithm), from the first byte and just after places where the saves differ first\n",
+        found.starts, found.places, InnerBlockBudget);
+  }
+  std::size_t weak = 0;
+  for (const ChecksumGuess& g : guesses) {
+    if (!Likely(g) && weak++ == 0) {
+      std::printf(
+          "# sums and exclusive-ors: two saves match these by chance more often; try each on a third\n"
+          "# save with zarn check\n");
+    }
+    if (Likely(g) || weak <= WeakLines) std::printf("%s\n", ChecksumLine(g).c_str());
+  }
+  if (weak > WeakLines) std::printf("# ... and %zu more sums and exclusive-ors\n", weak - WeakLines);
   return guesses.empty() ? StatusFindings : StatusDone;
 }
 

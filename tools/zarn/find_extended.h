@@ -53,12 +53,27 @@ struct ChecksumGuess {
 // The bytes of the two saves that are searched at most.
 inline constexpr std::size_t ChecksumSearchLimit = 1024 * 1024;
 
-// Tries every algorithm, stored anywhere in two saves of one length (in
-// either byte order, where those bytes differ between them), over all the
-// bytes before it, and, stored in the first 16 bytes, over all the bytes
-// after it; keeps the ones both saves match. Throws std::runtime_error for
-// saves of different lengths or longer than ChecksumSearchLimit.
-std::vector<ChecksumGuess> GuessChecksums(const std::string& a, const std::string& b);
+// The bytes that the search of blocks further in runs through at most, for
+// each algorithm and save (see GuessChecksums).
+inline constexpr std::size_t InnerBlockBudget = std::size_t{1} << 22;
+
+// What a checksum search found, and how far it looked: blocks were tried
+// from `starts` of the `places` a block can start at (for the algorithm
+// that got least far).
+struct ChecksumsFound {
+  std::vector<ChecksumGuess> guesses;
+  std::size_t starts = 0, places = 0;
+};
+
+// Tries every algorithm on two saves of one length, stored at a place where
+// their bytes differ (in either byte order), over a block that ends just
+// before that place or begins just after it. The blocks are tried from each
+// place a block can start at, in turn: the first byte of the file, then just
+// after each place where the saves differ, then every other byte, the
+// starts after the first one until `budget` bytes are run through for the
+// algorithm. Keeps the ones both saves match, the CRCs first. Throws std::runtime_error for saves of different
+// lengths or longer than ChecksumSearchLimit.
+ChecksumsFound GuessChecksums(const std::string& a, const std::string& b, std::size_t budget = InnerBlockBudget);
 
 // The side: line of a guess.
 std::string ChecksumLine(const ChecksumGuess& guess);
