@@ -11,6 +11,8 @@ namespace display::keys {
 inline const std::string Enter = Named(KeyId::Enter).code.str();
 inline const std::string Esc = Named(KeyId::Esc).code.str();
 inline const std::string Backspace = Named(KeyId::Backspace).code.str();
+inline const std::string Tab = Named(KeyId::Tab).code.str();
+inline const std::string Space = Named(KeyId::Space).code.str();
 inline const std::string Up = Named(KeyId::Up).code.str();
 inline const std::string Down = Named(KeyId::Down).code.str();
 inline const std::string Left = Named(KeyId::Left).code.str();

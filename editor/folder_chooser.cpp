@@ -8,10 +8,11 @@
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/keys.h"
+#include "editor/chooser_list.h"
 #include "editor/main_screen.h"
 #include "editor/model/definition.h"
+#include "editor/new_definition.h"
 #include "editor/program.h"
-#include "hantext/characters.h"
 #include "hantext/text.h"
 #include "hantext/utf8.h"
 #include "storage/folder_list.h"
@@ -24,10 +25,8 @@ namespace {
 namespace keys = display::keys;
 using namespace display::colours;
 
-constexpr int ListRows = 14;
-constexpr int FirstListRow = 9;
-constexpr int ListColumn = 5;
-constexpr std::size_t ListWidth = 72;
+using namespace chooser;
+
 constexpr std::size_t PathWidth = 74;
 
 // Screen texts, in Johab through the converter.
@@ -37,14 +36,17 @@ struct Entry {
   std::string name;  // as on disk; for a recent game, its folder's path
   bool folder;
   bool recent = false;
+  bool make = false;  // the offer to make a first definition here
 };
 
-// What one folder shows: the recent games first, then the definition files,
+// What one folder shows: the recent games first, then the definition files
+// (or, where there is none but there are files, the offer to make one),
 // then the folders that are not hidden, each group in natural order.
 struct Shown {
   std::string path;
   std::vector<Entry> entries;
   std::string error;
+  std::vector<std::string> files;  // what a first definition may take as save slots
 };
 
 // The recent games that are still folders that can be read.
@@ -57,15 +59,20 @@ std::vector<std::string> Reachable(const std::vector<std::string>& recent) {
 }
 
 Shown Read(const std::string& path, const std::vector<std::string>& recent) {
-  Shown shown{path, {}, {}};
+  Shown shown{path, {}, {}, {}};
   storage::FolderListing listing = storage::ListFolder(path);
   shown.error = listing.error;
   std::stable_sort(listing.entries.begin(), listing.entries.end(),
                    [](const auto& a, const auto& b) { return NaturalLess(a.name, b.name); });
   for (const std::string& game : recent) shown.entries.push_back({game, true, true});
+  std::vector<std::string> files;
   for (const auto& e : listing.entries) {
     if (!e.folder && storage::IsDefinitionName(e.name)) shown.entries.push_back({e.name, false});
+    if (!e.folder) files.push_back(e.name);
   }
+  shown.files = SlotCandidates(files);
+  if (shown.entries.size() == recent.size() && HoldsData(path, shown.files))
+    shown.entries.push_back({"", false, false, true});
   for (const auto& e : listing.entries) {
     if (e.folder && e.name[0] != '.') shown.entries.push_back({e.name, true});
   }
@@ -88,6 +95,14 @@ bool StartsWithFolded(std::string_view name, std::string_view prefix) {
   return true;
 }
 
+// The chooser's frame, window title and heading.
+void DrawChooserFrame() {
+  display::SetWindowTitle("게임 폴더 선택 - zarnedit");
+  DrawFrame(Korean("게임 폴더 선택"), Korean("ZARN.CFG가 있는 게임 폴더를 찾아 Enter를 누르세요."),
+            Korean("   [Enter] - 열기    [Backspace] - 위 폴더    [ESC] - 종료"));
+  widgets::PrintAt(6, 4, Yellow, -1, Korean("*게임 폴더를 선택하세요."));
+}
+
 // The first entry from `from` on (wrapping around) whose name begins with
 // `prefix`, in either case; -1 when none does.
 int FindTyped(const Shown& shown, int from, std::string_view prefix) {
@@ -104,34 +119,10 @@ bool IsTyped(const std::string& key) {
   return key.size() == 1 && static_cast<unsigned char>(key[0]) > ' ' && static_cast<unsigned char>(key[0]) < 0x7F;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 std::string Parent(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A name from the disk as the screen shows it: in Johab, what has no Johab
-// code marked, and cut to `width` bytes in whole characters; with `fromLeft`
-// the end is kept instead, behind "...".
-std::string ForScreen(const std::string& name, std::size_t width, bool fromLeft = false) {
-  std::string johab = hantext::Utf8ToJohabReplacing(hantext::NameToUtf8(name));
-  if (johab.size() <= width) return johab;
-  if (!fromLeft) return std::string(hantext::CutToCharacters(johab, width));
-  // The last characters that fit: walk from the start to the first
-  // character boundary that leaves few enough bytes.
-  std::size_t start = 0;
-  while (johab.size() - start > width - 3) start += hantext::CharacterLength(johab, start);
-  return "..." + johab.substr(start);
-}
-
-void Padded(std::string text, std::size_t width, int foreground, int background) {
-  text.resize(std::max(text.size(), width), ' ');
-  hantext::SetTextColours(foreground, background);
-  hantext::PrintText(text);
 }
 
 void DrawFolderLine(const Shown& shown) {
@@ -151,6 +142,11 @@ void DrawList(const Shown& shown, int sel, int top) {
       continue;
     }
     const Entry& e = shown.entries[static_cast<std::size_t>(k)];
+    if (e.make) {
+      static const std::string offer = Korean(" * 새 정의 만들기 (ZARN.CFG가 없는 폴더)");
+      Padded(offer, ListWidth, k == sel ? White : Magenta, k == sel ? Blue : Cyan);
+      continue;
+    }
     static const std::string recentMark = Korean("최근 ");
     const std::string text = e.recent ? " " + recentMark + ForScreen(e.name, ListWidth - 3 - recentMark.size(), true)
                                       : " " + ForScreen(e.name, ListWidth - 3) + (e.folder ? "/" : "");
@@ -163,18 +159,13 @@ void DrawList(const Shown& shown, int sel, int top) {
   hantext::SetOpaqueBackground(0);
   if (shown.entries.empty()) {
     StatusLine(Korean("Backspace: 위 폴더로"));
+  } else if (shown.entries[static_cast<std::size_t>(sel)].make) {
+    StatusLine(Korean("Enter: 이 폴더의 세이브 화일을 골라 정의 만들기"));
   } else if (shown.entries[static_cast<std::size_t>(sel)].folder) {
     StatusLine(Korean("Enter: 폴더 열기    Backspace: 위 폴더로"));
   } else {
     StatusLine(Korean("Enter: 이 게임 편집"));
   }
-}
-
-// The first list entry shown, keeping sel in the window.
-int Scrolled(int top, int sel) {
-  if (sel < top) return sel;
-  if (sel >= top + ListRows) return sel - ListRows + 1;
-  return top;
 }
 
 int IndexOf(const Shown& shown, const std::string& name) {
@@ -183,17 +174,6 @@ int IndexOf(const Shown& shown, const std::string& name) {
       return static_cast<int>(k);
   }
   return 0;
-}
-
-// The highlight after a key that moves it; `sel` unchanged for other keys.
-int Moved(const std::string& key, int sel, int count) {
-  if (key == keys::Up) return sel == 0 ? count - 1 : sel - 1;
-  if (key == keys::Down) return sel == count - 1 ? 0 : sel + 1;
-  if (key == keys::Home) return 0;
-  if (key == keys::End) return count - 1;
-  if (key == keys::PageUp) return std::max(sel - ListRows, 0);
-  if (key == keys::PageDown) return std::min(sel + ListRows, count - 1);
-  return sel;
 }
 
 // A number's digits, skipped from `at`.
@@ -229,10 +209,7 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 std::string ChooseGameFolder(const std::string& start, const std::vector<std::string>& recentGames) {
   const std::vector<std::string> recent = Reachable(recentGames);
   display::SetGraphicsMode();
-  display::SetWindowTitle("게임 폴더 선택 - zarnedit");
-  DrawFrame(Korean("게임 폴더 선택"), Korean("ZARN.CFG가 있는 게임 폴더를 찾아 Enter를 누르세요."),
-            Korean("   [Enter] - 열기    [Backspace] - 위 폴더    [ESC] - 종료"));
-  widgets::PrintAt(6, 4, Yellow, -1, Korean("*게임 폴더를 선택하세요."));
+  DrawChooserFrame();
 
   Shown shown = Read(start, recent);
   int sel = 0, top = 0;
@@ -267,6 +244,12 @@ std::string ChooseGameFolder(const std::string& start, const std::vector<std::st
     } else if (key == keys::Enter && count > 0) {
       const Entry& e = shown.entries[static_cast<std::size_t>(sel)];
       if (e.recent) return e.name;
+      if (e.make) {
+        std::string made = MakeNewDefinition(shown.path, shown.files);
+        if (!made.empty()) return made;
+        DrawChooserFrame();
+        continue;
+      }
       if (!e.folder) return Join(shown.path, e.name);
       Shown inside = Read(Join(shown.path, e.name), recent);
       if (inside.error.empty()) {

@@ -20,7 +20,10 @@ namespace editor {
 // The recent games that still are folders stand first in every folder;
 // Enter takes one. Hidden folders (names beginning with a dot) are not
 // shown; names are shown from UTF-8, or from CP949 where they are not UTF-8.
-// Returns the path of the chosen ZARN.CFG or game folder, or "" after Esc;
+// A folder without a definition that holds data (HoldsData) offers, where
+// the definition would stand, to make a first one (MakeNewDefinition).
+// Returns the path of the chosen (or made) ZARN.CFG or game folder, or ""
+// after Esc;
 // the screen stays in graphics mode either way.
 std::string ChooseGameFolder(const std::string& start, const std::vector<std::string>& recentGames = {});
 

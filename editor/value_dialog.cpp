@@ -144,7 +144,7 @@ void ValueDialog(int entry) {
     const std::string result = EditField(field, text);
     if (result == keys::Esc) return;
     if (!numeric) {
-      ValueText(entry) = IsEmptiedField(result, text) ? std::string() : result;
+      ValueText(entry) = hinput::IsEmptiedField(result, text) ? std::string() : result;
       return;
     }
     if (!IsDigits(result)) return;

@@ -230,4 +230,9 @@ std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLeng
   return Finish(key, text);
 }
 
+bool IsEmptiedField(const std::string& result, const std::string& left) {
+  if (result == display::keys::Enter) return left == display::keys::Down;
+  return (result == display::keys::Up || result == display::keys::Down) && left.empty();
+}
+
 }  // namespace hinput

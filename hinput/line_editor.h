@@ -36,4 +36,13 @@ void InitLineEditor();
 std::string EditLine(std::int16_t row, std::int16_t column, std::int16_t maxLength, std::int16_t fg, std::int16_t bg,
                      std::string& text);
 
+// Whether EditLine's `result` and the `left` text it left say that the
+// field was emptied. The line editor reports an emptied field as the key
+// that ended the edit and leaves a second code in its text argument: the
+// Down key after Enter, nothing after Up or Down. A text that itself
+// consists of such a key code leaves the ending key there instead, so that
+// it is kept as it stands. Only the one-byte text 13 confirmed with Down
+// looks exactly like an emptied field confirmed with Enter.
+bool IsEmptiedField(const std::string& result, const std::string& left);
+
 }  // namespace hinput

@@ -2,7 +2,9 @@
 #include "storage/folder_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +70,19 @@ FolderListing ListFolder(const std::string& path) {
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return listing;
+}
+
+std::string FirstBytes(const std::string& path, const std::string& name, std::size_t n) {
+  // Not a fault point: nothing is changed, and a file that cannot be read
+  // is only left unread.
+  const int fd = ::open((path + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string bytes(n, '\0');
+  struct stat st {};
+  const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, bytes.data(), n) : -1;
+  ::close(fd);
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return bytes;
 }
 
 }  // namespace storage

@@ -2,6 +2,7 @@
 #pragma once
 // The entries of a folder on the user's disk, for choosing a game folder:
 // its folders and its regular files (symlinks followed), nothing else.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ FolderListing ListFolder(const std::string& path);
 // Why the folder `path` cannot be opened for listing, in English as
 // ListFolder says it; empty when it can. Nothing is read from it.
 std::string FolderOpenError(const std::string& path);
+
+// Up to `n` bytes from the start of the regular file `name` in the folder
+// `path` (symlinks followed), for telling what it holds; "" when it cannot
+// be read.
+std::string FirstBytes(const std::string& path, const std::string& name, std::size_t n);
 
 }  // namespace storage

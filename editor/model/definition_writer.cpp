@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "editor/model/globals.h"
 
@@ -27,6 +28,12 @@ bool IsWholeNumber(std::string_view text) {
 }
 
 }  // namespace
+
+FirstTexts FirstTextsTitled(std::string title, ToJohabConverter toJohab) {
+  FirstTexts texts{std::move(title), toJohab(FirstFooterText), toJohab(FirstNoSaveText), {}};
+  for (const char* line : FinderHelpLines) texts.help.push_back(toJohab(line));
+  return texts;
+}
 
 std::string FirstDefinition(const FirstTexts& texts, const std::vector<std::string>& saves) {
   std::string out;

@@ -40,6 +40,11 @@ struct FirstTexts {
   std::vector<std::string> help;  // at most 100 lines of 70 bytes
 };
 
+// The texts of a first definition titled `title` (Johab): the constants
+// above, each turned into Johab by `toJohab` (the caller's converter).
+using ToJohabConverter = std::string (*)(std::string_view utf8);
+FirstTexts FirstTextsTitled(std::string title, ToJohabConverter toJohab);
+
 // A first definition in Johab: the texts, `saves` as slots 1, 2, ... (at
 // most 10) and no entries.
 std::string FirstDefinition(const FirstTexts& texts, const std::vector<std::string>& saves);

@@ -157,9 +157,13 @@ RunResult RunInProcess(const GameDir& game, const std::string& script,
   return run;
 }
 
-std::map<std::string, Screen> RunScreen(const std::string& script, const std::function<void()>& body) {
+std::map<std::string, Screen> RunScreen(const std::string& script, const std::function<void()>& body,
+                                        const std::function<void(const std::string&)>& hook) {
   std::map<std::string, Screen> shots;
-  HeadlessRun headless(script, [&shots](const std::string& name) { shots[name] = Current(); });
+  HeadlessRun headless(script, [&](const std::string& name) {
+    if (hook) hook(name);
+    shots[name] = Current();
+  });
   display::SetGraphicsMode();
   try {
     body();

@@ -74,7 +74,9 @@ RunResult RunInProcess(const GameDir& game, const std::string& script,
 // Runs `body` on the headless backend with the script, in graphics mode with
 // the text library's start-up state; returns the screens of its shot steps
 // and "end" for the screen when `body` returned or ended the program.
-std::map<std::string, Screen> RunScreen(const std::string& script, const std::function<void()>& body);
+// `hook`, when given, is called with each shot's name before it is taken.
+std::map<std::string, Screen> RunScreen(const std::string& script, const std::function<void()>& body,
+                                        const std::function<void(const std::string&)>& hook = {});
 
 // Puts a screenshot onto the display surface for the checks below.
 void Show(const Screen& screen);

@@ -55,11 +55,7 @@ class MapFolder : public ::testing::Test {
 // A first definition and three entries added to it, each read back through
 // the loader every definition goes through, and made again from its source.
 TEST_F(MapFolder, WrittenDefinitionsLoadAndUnmake) {
-  editor::FirstTexts texts{"Quest",
-                           definition_source::ToJohab(editor::FirstFooterText),
-                           definition_source::ToJohab(editor::FirstNoSaveText),
-                           {}};
-  for (const char* line : editor::FinderHelpLines) texts.help.push_back(definition_source::ToJohab(line));
+  const editor::FirstTexts texts = editor::FirstTextsTitled("Quest", definition_source::ToJohab);
   std::string cfg = editor::FirstDefinition(texts, {"A.SAV", "B.SAV"});
   const std::vector<editor::NewEntry> added = {{definition_source::ToJohab("금화"), 101, 65535, 0},
                                                {"HP", 201, 255, 0},

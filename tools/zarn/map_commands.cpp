@@ -123,11 +123,7 @@ int InitCommand(const Subcommand& sub, int argc, char** argv) {
   }
   const std::string real = storage::RealFolderOf(folder + "/.");
   const std::string title = real.substr(real.rfind('/') + 1);
-  editor::FirstTexts texts{ToJohabReplacing(title),
-                           definition_source::ToJohab(editor::FirstFooterText),
-                           definition_source::ToJohab(editor::FirstNoSaveText),
-                           {}};
-  for (const char* line : editor::FinderHelpLines) texts.help.push_back(definition_source::ToJohab(line));
+  const editor::FirstTexts texts = editor::FirstTextsTitled(ToJohabReplacing(title), definition_source::ToJohab);
   const std::string path = folder + "/" + storage::DefinitionName;
   storage::WriteWholeFile(path, editor::FirstDefinition(texts, saves));
   std::printf("wrote %s: %zu slot%s, no entries yet (find them with F3 in zarnedit, or zarn find --state)\n",
