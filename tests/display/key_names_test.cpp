@@ -228,24 +228,13 @@ TEST(NamedKeys, EveryRowIsAKeyOfTheScriptsOrOfTheKeyMap) {
 
 TEST(NamedKeys, TheProgramsKeyConstantsAreTheirRows) {
   const std::vector<std::pair<std::string, std::string>> constants = {
-      {keys::Enter, "Enter"},
-      {keys::Esc, "Esc"},
-      {keys::Backspace, "Backspace"},
-      {keys::Up, "Up"},
-      {keys::Down, "Down"},
-      {keys::Left, "Left"},
-      {keys::Right, "Right"},
-      {keys::Home, "Home"},
-      {keys::End, "End"},
-      {keys::Insert, "Insert"},
-      {keys::Delete, "Delete"},
-      {keys::PageUp, "PageUp"},
-      {keys::PageDown, "PageDown"},
-      {keys::F1, "F1"},
-      {keys::F3, "F3"},
-      {keys::CtrlY, "Ctrl+Y"},
-      {keys::CtrlZ, "Ctrl+Z"},
-      {keys::AltB, "Alt+B"},
+      {keys::Enter, "Enter"},   {keys::Esc, "Esc"},       {keys::Backspace, "Backspace"},
+      {keys::Tab, "Tab"},       {keys::Space, "Space"},   {keys::Up, "Up"},
+      {keys::Down, "Down"},     {keys::Left, "Left"},     {keys::Right, "Right"},
+      {keys::Home, "Home"},     {keys::End, "End"},       {keys::Insert, "Insert"},
+      {keys::Delete, "Delete"}, {keys::PageUp, "PageUp"}, {keys::PageDown, "PageDown"},
+      {keys::F1, "F1"},         {keys::F3, "F3"},         {keys::CtrlY, "Ctrl+Y"},
+      {keys::CtrlZ, "Ctrl+Z"},  {keys::AltB, "Alt+B"},
   };
   for (const auto& [constant, token] : constants) EXPECT_EQ(ScriptPress(token).code, constant) << token;
   EXPECT_EQ(keys::SymbolKey, 0xD4);
