@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -70,19 +69,11 @@ bool Exists(int dir, const std::string& name) {
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Makes `name` a copy of the file and gives it the file's times.
-bool Copy(const Located& where, const std::string& name, const std::function<bool(const std::string&)>& copy) {
-  if (!copy(name)) return false;
-  const std::array<timespec, 2> times{where.st.st_atim, where.st.st_mtim};
-  ::utimensat(where.dir.get(), name.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
-  return true;
-}
-
 // The next numbered copy; with a limit, the oldest beyond it go.
 bool CopyNumbered(const Located& where, const std::vector<int>& numbers, int keep,
                   const std::function<bool(const std::string&)>& copy) {
   if (keep == 0) return true;
-  if (!Copy(where, NumberedName(where.leaf, numbers.empty() ? 1 : numbers.back() + 1), copy)) return false;
+  if (!copy(NumberedName(where.leaf, numbers.empty() ? 1 : numbers.back() + 1))) return false;
   const std::size_t kept = static_cast<std::size_t>(std::max(keep - 1, 0));
   if (keep > 0 && numbers.size() > kept) {
     for (std::size_t k = 0; k < numbers.size() - kept; ++k)
@@ -149,7 +140,7 @@ namespace {
 bool KeepBackupsNow(const Located& where, const std::function<bool(const std::string&)>& copy) {
   const int dir = where.dir.get();
   // The first backup is the original, which nothing replaces afterwards.
-  if (!Exists(dir, OriginalName(where.leaf))) return Copy(where, OriginalName(where.leaf), copy);
+  if (!Exists(dir, OriginalName(where.leaf))) return copy(OriginalName(where.leaf));
   const std::vector<int> numbers = Numbers(BackupNames(dir, where.leaf), where.leaf);
   switch (control) {
     case BackupControl::Default:
@@ -158,9 +149,9 @@ bool KeepBackupsNow(const Located& where, const std::function<bool(const std::st
       return CopyNumbered(where, numbers, -1, copy);
     case BackupControl::Existing:
       if (!numbers.empty()) return CopyNumbered(where, numbers, -1, copy);
-      return Copy(where, SimpleName(where.leaf), copy);
+      return copy(SimpleName(where.leaf));
     case BackupControl::Simple:
-      return Copy(where, SimpleName(where.leaf), copy);
+      return copy(SimpleName(where.leaf));
     case BackupControl::None:
       break;
   }
@@ -176,6 +167,17 @@ bool KeepBackups(const Located& where, const std::function<bool(const std::strin
   const bool kept = KeepBackupsNow(where, copy);
   BackedUp().insert(where.key);
   return kept;
+}
+
+std::vector<std::string> RemoveBackupsThatAreTheFile(const Located& where, const struct stat& file) {
+  std::vector<std::string> removed;
+  for (const std::string& leaf : BackupNames(where.dir.get(), where.leaf)) {
+    struct stat st {};
+    if (::fstatat(where.dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (st.st_dev != file.st_dev || st.st_ino != file.st_ino) continue;
+    if (::unlinkat(where.dir.get(), leaf.c_str(), 0) == 0) removed.push_back(leaf);
+  }
+  return removed;
 }
 
 std::vector<Backup> ListBackups(const std::string& name) {

@@ -13,6 +13,8 @@
 //   Numbered  a numbered copy NAME.~N~ at each later run, all kept;
 //   Existing  numbered where numbered copies exist already, else simple.
 // Each backup keeps the modification time of the version it holds.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,9 +59,17 @@ std::vector<Backup> ListBackups(const std::string& name);
 
 // Inside the storage module: the backups the policy asks for before a save
 // of the located file, once in a run. `copy`(LEAF) makes LEAF in the file's
-// folder a copy of the file as it is now, and returns false when the folder
-// takes no new file. Returns false when the folder took no backup.
+// folder hold the file as it is now, with its times, and returns false when
+// the folder takes no new file. Returns false when the folder took no
+// backup.
 struct Located;
 bool KeepBackups(const Located& where, const std::function<bool(const std::string&)>& copy);
+
+// Inside the storage module: removes the backup names of the located file
+// that name the file itself (`file`, its status): a save cut short after it
+// gave the file a backup name and before its new version took the file's
+// name leaves one. The file holds those bytes, so nothing is lost, and it
+// must not be written in place through two names. Returns the names removed.
+std::vector<std::string> RemoveBackupsThatAreTheFile(const Located& where, const struct stat& file);
 
 }  // namespace storage

@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "storage/backups.h"
 #include "storage/digest.h"
 #include "storage/io.h"
 #include "storage/located.h"
@@ -210,23 +211,23 @@ Temporary CreateTemporary(int dir) {
   return temporary;
 }
 
-void NameTemporary(int dir, Temporary& temporary) {
-  if (!temporary.name.empty()) return;
-  const std::string self = "/proc/self/fd/" + std::to_string(temporary.fd.get());
+std::string LinkUnderTemporaryName(int dir, int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = RandomName();
+    std::string name = RandomName();
     int done =
         Checked(Kind::Rename, [&] { return ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW); });
 #ifdef AT_EMPTY_PATH
-    if (done != 0 && errno == ENOENT) done = ::linkat(temporary.fd.get(), "", dir, name.c_str(), AT_EMPTY_PATH);
+    if (done != 0 && errno == ENOENT) done = ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH);
 #endif
-    if (done == 0) {
-      temporary.name = name;
-      return;
-    }
+    if (done == 0) return name;
     if (errno != EEXIST) ThrowErrno();
   }
   ThrowErrno(EEXIST);
+}
+
+void NameTemporary(int dir, Temporary& temporary) {
+  if (temporary.name.empty()) temporary.name = LinkUnderTemporaryName(dir, temporary.fd.get());
 }
 
 bool WriteJournal(int dir, const std::string& leaf, const struct stat& file, const std::vector<Patch>& undo) {
@@ -267,12 +268,29 @@ std::string ReplayJournal(int dir, const std::string& leaf, int fd, const std::s
   return ApplyJournal(dir, name, journal, fd, shown);
 }
 
+std::vector<std::string> UnfinishedBackups(const Located& where, int fd) {
+  struct stat file {};
+  StatOf(fd, file);
+  if (file.st_nlink < 2) return {};
+  const std::string shownDir = where.shown.substr(0, where.shown.size() - where.leaf.size());
+  std::vector<std::string> notes;
+  for (const std::string& leaf : RemoveBackupsThatAreTheFile(where, file)) {
+    notes.push_back(shownDir + leaf + ": removed, a backup name that a save cut short had given to " + where.leaf +
+                    " itself (" + where.leaf + " is as it was before that save)");
+  }
+  return notes;
+}
+
 std::vector<std::string> RecoverInterruptedSaves(const std::vector<std::string>& names) {
   std::vector<std::string> notes;
   std::set<std::pair<dev_t, ino_t>> folders;
   for (const std::string& name : names) {
     Located where;
     if (name.empty() || Locate(name, where).found != Found::Yes) continue;
+    if (const UniqueFd fd(OpenLocated(where, O_RDWR | O_NONBLOCK)); fd.valid() && TryLock(fd.get())) {
+      // Unlocked again before the leftovers, some of which may be the file under another name.
+      for (std::string& note : UnfinishedBackups(where, fd.get())) notes.push_back(std::move(note));
+    }
     struct stat st {};
     if (::fstat(where.dir.get(), &st) != 0 || !folders.insert({st.st_dev, st.st_ino}).second) continue;
     const std::string shownDir = where.shown.substr(0, where.shown.size() - where.leaf.size());

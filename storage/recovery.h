@@ -31,6 +31,10 @@ struct Temporary {
 Temporary CreateTemporary(int dir);
 // Gives a temporary file its name in `dir`, if it has none yet.
 void NameTemporary(int dir, Temporary& temporary);
+// Gives the open file `fd` one more name in `dir`, of the pattern above, and
+// returns it. std::system_error when no such link can be made (a file system
+// without hard links says so with EPERM, EMLINK or EOPNOTSUPP).
+std::string LinkUnderTemporaryName(int dir, int fd);
 
 // Writes the undo journal of `leaf` in `dir`: the file's inode and old size,
 // and the bytes under each patch (`undo`), and flushes it and the folder.
@@ -42,5 +46,12 @@ void RemoveJournal(int dir, const std::string& leaf);
 // messages) back as a journal left beside it says, and removes the
 // journal. Returns a note for standard error, or "" when there is none.
 std::string ReplayJournal(int dir, const std::string& leaf, int fd, const std::string& shown);
+
+// Removes the backup names of the file `fd` (as located, locked by the
+// caller) that a save cut short left on the file itself, right before its
+// new version would have replaced it (storage/backups.h). Returns a note for
+// standard error for each.
+struct Located;
+std::vector<std::string> UnfinishedBackups(const Located& where, int fd);
 
 }  // namespace storage

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -278,12 +280,19 @@ int LookableAfterRename(int dir, const std::string& target, Temporary& temporary
   return temporary.fd.get();
 }
 
+// A step right before a new version takes the file's name: the backups of
+// the file it replaces. Returns true when it asked the user a question, so
+// that the file must be looked at again.
+using BeforeRename = std::function<bool()>;
+
 // Builds `target` in `dir` as a copy of `from` with the patches in, flushed,
 // and renames it over `target`, which must still name `from` as the version
-// `seen` right before (unless `seen` is null). The new file is locked from
-// its start, so that no other save takes it before this one is done.
+// `seen` right before (unless `seen` is null), after `before` (unless it is
+// empty). The new file is locked from its start, so that no other save takes
+// it before this one is done.
 Replaced ReplaceWithPatchedCopy(int dir, const std::string& target, int from, const struct stat& original,
-                                const std::vector<Patch>& patches, const FileVersion* seen, FileVersion* version) {
+                                const std::vector<Patch>& patches, const FileVersion* seen, FileVersion* version,
+                                const BeforeRename& before) {
   Temporary temporary = CreateTemporary(dir);
   if (!temporary.fd.valid()) {
     if (RefusesNewFiles(errno)) return Replaced::NoNewFile;
@@ -296,7 +305,8 @@ Replaced ReplaceWithPatchedCopy(int dir, const std::string& target, int from, co
     KeepAttributes(from, to, original);
     Sync(to);
     NameTemporary(dir, temporary);
-    if (seen != nullptr && !StillTheFile(dir, target, from, *seen)) {
+    const auto changed = [&] { return seen != nullptr && !StillTheFile(dir, target, from, *seen); };
+    if (changed() || (before && before() && changed())) {
       ::unlinkat(dir, temporary.name.c_str(), 0);
       return Replaced::Changed;
     }
@@ -396,26 +406,108 @@ std::optional<FileVersion> PatchInPlace(const Target& file, const struct stat& o
   return Look(fd);
 }
 
-// The backups the policy keeps of the file as it is (storage/backups.h).
-// Returns false when the folder takes no new file. A backup name that cannot
-// take the copy (a folder of that name, an immutable file, a name too long)
-// is named, and the save goes on without it only when the user says so.
-bool MakeBackups(const Located& where, int fd, const struct stat& original) {
+// Whether linkat's error says that the file system gives this file no
+// further name (no hard links there, too many of them, no way to link an
+// open file), so that a copy has to serve.
+bool NoHardLink(int error) {
+  return error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS || error == EXDEV ||
+         error == ENOENT || error == EACCES;
+}
+
+// Gives the open file `fd` the backup name `name` beside it as one more hard
+// link: the backup is then the old file itself, its bytes, times, owner and
+// attributes, at the cost of no copy. For use only right before a new
+// version replaces the file, so that nothing writes through either name
+// afterwards. Flushed first, as a copy would be. A name that is taken
+// already is replaced through a temporary name. False where the file system
+// makes no such link.
+bool LinkAsBackup(int dir, int fd, const std::string& name) {
+  Sync(fd);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (Checked(Kind::Rename, [&] { return ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW); }) ==
+      0) {
+    return true;
+  }
+  if (errno != EEXIST && errno != ENOENT) {
+    if (NoHardLink(errno)) return false;
+    throw NameRefused(errno);
+  }
+  // The name is taken, or the open file cannot be linked by its path in /proc.
+  std::string temporary;
+  try {
+    temporary = LinkUnderTemporaryName(dir, fd);
+  } catch (const std::system_error& error) {
+    if (NoHardLink(error.code().value())) return false;
+    throw;
+  }
+  if (Checked(Kind::Rename, [&] { return ::renameat(dir, temporary.c_str(), dir, name.c_str()); }) != 0) {
+    const int error = errno;
+    ::unlinkat(dir, temporary.c_str(), 0);
+    throw NameRefused(error);
+  }
+  return true;
+}
+
+// Makes `name` beside the file a copy of the open file `fd`, with its times.
+// False when the folder takes no new file.
+bool CopyAsBackup(int dir, int fd, const struct stat& original, const std::string& name) {
+  if (ReplaceWithPatchedCopy(dir, name, fd, original, {}, nullptr, nullptr, {}) == Replaced::NoNewFile) return false;
+  const std::array<timespec, 2> times{original.st_atim, original.st_mtim};
+  ::utimensat(dir, name.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
+  return true;
+}
+
+struct BackupsKept {
+  bool folderTakesFiles = true;  // false when the folder took no new file
+  bool asked = false;            // a question was asked
+};
+
+// The backups the policy keeps of the file as it is (storage/backups.h): hard
+// links of it when a new version is about to replace it (`replaced`) and the
+// file system has them, copies otherwise. A backup name that cannot take the
+// backup (a folder of that name, an immutable file, a name too long) is
+// named, and the save goes on without it only when the user says so. A
+// version `seen` given is looked at again before that question, for the
+// attempt to link the file changed its status.
+BackupsKept MakeBackups(const Located& where, int fd, const struct stat& original, bool replaced,
+                        FileVersion* seen = nullptr) {
+  const int dir = where.dir.get();
   std::string leaf;
   try {
-    return KeepBackups(where, [&](const std::string& name) {
-      leaf = name;
-      return ReplaceWithPatchedCopy(where.dir.get(), name, fd, original, {}, nullptr, nullptr) != Replaced::NoNewFile;
-    });
+    return {KeepBackups(where,
+                        [&](const std::string& name) {
+                          leaf = name;
+                          return (replaced && LinkAsBackup(dir, fd, name)) || CopyAsBackup(dir, fd, original, name);
+                        }),
+            false};
   } catch (const NameRefused& error) {
     const std::string shown = where.shown.substr(0, where.shown.size() - where.leaf.size()) + leaf;
+    if (seen != nullptr) *seen = Look(fd);
     if (!Ask(Question::WithoutBackup, shown + ": cannot keep the backup there: " + error.code().message() + "; save " +
                                           where.shown + " without a backup?")) {
       throw SaveFailure(SaveFailure::Why::Declined, FailureCodeForErrno(error.code().value()),
                         shown + ": cannot keep the backup there: " + error.code().message() + "; not saved");
     }
-    return true;
+    return {true, true};
   }
+}
+
+// Says that the file is written in place for its folder takes no new file.
+void SayWrittenInPlace(const Located& where) {
+  SayOnce("in place " + where.shown, where.shown + ": its folder takes no new file, so the file is written in place" +
+                                         (BackupsOn() ? " and no backup " + where.leaf + ".bak is made" : ""));
+}
+
+// What saves of the locked file cut short left that the save must see to
+// first: an undo journal to put back, backup names that are the file
+// itself. Each is said.
+void RecoverFirst(const Target& file) {
+  const int fd = file.fd.get();
+  std::vector<std::string> notes = UnfinishedBackups(file.where, fd);
+  if (std::string note = ReplayJournal(file.where.dir.get(), file.where.leaf, fd, file.where.shown); !note.empty()) {
+    notes.push_back(std::move(note));
+  }
+  for (const std::string& note : notes) SayOnce(note, note);
 }
 
 void IgnoreFileSizeSignal() {
@@ -503,32 +595,29 @@ std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch
   const std::string& shown = where.shown;
   const int fd = file.fd.get();
   try {
-    const std::string note = ReplayJournal(where.dir.get(), where.leaf, fd, shown);
-    if (!note.empty()) SayOnce(note, note);
+    RecoverFirst(file);
     if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
       throw SaveFailure(SaveFailure::Why::ReadOnly, core::PermissionDenied,
                         shown + ": cannot write (the file is read-only): " + std::strerror(EACCES));
     }
     struct stat original {};
     StatOf(fd, original);
-    const FileVersion seen = Look(fd);
+    FileVersion seen = Look(fd);
     if (expected != nullptr && seen != *expected) return std::nullopt;
     const std::vector<Patch> patches = WithFinish(fd, given, finish);
     if (!ChangesAnything(fd, patches)) return seen;
 
-    bool folderTakesFiles = MakeBackups(where, fd, original);
-    if (original.st_nlink == 1 && !where.viaSymlink && folderTakesFiles) {
+    // The user asked for the save: in a folder that takes no new file (a
+    // read-only folder) it is written in place, without a backup.
+    if (original.st_nlink == 1 && !where.viaSymlink) {
       FileVersion version;
-      const Replaced done = ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd, original, patches, &seen, &version);
+      const Replaced done = ReplaceWithPatchedCopy(where.dir.get(), where.leaf, fd, original, patches, &seen, &version,
+                                                   [&] { return MakeBackups(where, fd, original, true, &seen).asked; });
       if (done == Replaced::Done) return version;
       if (done == Replaced::Changed) return std::nullopt;
-      folderTakesFiles = false;
-    }
-    if (!folderTakesFiles) {
-      // The user asked for the save: in a folder that takes no new file (a
-      // read-only folder) it is written in place, without a backup.
-      SayOnce("in place " + shown, shown + ": its folder takes no new file, so the file is written in place" +
-                                       (BackupsOn() ? " and no backup " + where.leaf + ".bak is made" : ""));
+      SayWrittenInPlace(where);
+    } else if (!MakeBackups(where, fd, original, false).folderTakesFiles) {
+      SayWrittenInPlace(where);
     }
     return PatchInPlace(file, original, patches, seen);
   } catch (const NameRefused& error) {
@@ -637,21 +726,23 @@ FileVersion RestoreBackup(const std::string& name, const std::string& leaf) {
   const Target file = LockTarget(name, "restore");
   const Located& where = file.where;
   const std::string& shown = where.shown;
-  UniqueFd backup(::openat(where.dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat kept {};
-  if (!backup.valid() || ::fstat(backup.get(), &kept) != 0 || !S_ISREG(kept.st_mode)) {
-    core::Fail(core::FileNotFound, shown + ": no backup " + leaf + " beside it");
-  }
-  if (where.st.st_nlink != 1 || where.viaSymlink) {
-    core::Fail(core::PermissionDenied, shown + ": not restored: it has other links or is a symlink");
-  }
   try {
-    FileVersion version;
-    if (MakeBackups(where, file.fd.get(), where.st)) {
-      const Replaced done =
-          ReplaceWithPatchedCopy(where.dir.get(), where.leaf, backup.get(), kept, {}, nullptr, &version);
-      if (done == Replaced::Done) return version;
+    RecoverFirst(file);
+    UniqueFd backup(::openat(where.dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat kept {};
+    if (!backup.valid() || ::fstat(backup.get(), &kept) != 0 || !S_ISREG(kept.st_mode)) {
+      core::Fail(core::FileNotFound, shown + ": no backup " + leaf + " beside it");
     }
+    struct stat original {};
+    StatOf(file.fd.get(), original);
+    if (original.st_nlink != 1 || where.viaSymlink) {
+      core::Fail(core::PermissionDenied, shown + ": not restored: it has other links or is a symlink");
+    }
+    FileVersion version;
+    const Replaced done =
+        ReplaceWithPatchedCopy(where.dir.get(), where.leaf, backup.get(), kept, {}, nullptr, &version,
+                               [&] { return MakeBackups(where, file.fd.get(), original, true).asked; });
+    if (done == Replaced::Done) return version;
     core::Fail(core::PermissionDenied, shown + ": not restored: its folder takes no new file");
   } catch (const NameRefused& error) {
     FailSave(shown, "not restored, the file is as it was", error.code().value());

@@ -155,10 +155,11 @@ TEST_F(Saving, FailureAtEveryStepLeavesTheOldFile) {
     }
   }
   // Many calls were made to fail, and only flushing the folder comes after
-  // the save is done: once per save that renames, once for each backup, and
-  // once per save in place, after its undo journal is removed.
+  // the save is done: once per save that renames (its backup is a second
+  // name of the old file, made before), once for the backup copy of a save
+  // in place, and once per save in place, after its undo journal is removed.
   EXPECT_GT(injected, 40);
-  EXPECT_EQ(afterTheName, 2 + 1 + 1 + 0 + 2);
+  EXPECT_EQ(afterTheName, 1 + 1 + 1 + 0 + 2);
 }
 
 // The new version, and the backup, have the original's permissions (set-id
@@ -238,6 +239,135 @@ TEST_F(Saving, BackupIsTheFileBeforeTheFirstSaveOfTheRun) {
   SavePatches("OTHER.DAT", {{0, "O"}});
   EXPECT_EQ(Read("OTHER.DAT"), "Other");
   EXPECT_FALSE(fs::exists(Path("OTHER.DAT.bak")));
+}
+
+// Where the new version replaces the file, the backup is the old file
+// itself, given the backup's name (whichever the policy picks, a taken one
+// replaced): its bytes and times, and no copy. Where the file is written in
+// place (a second hard link), or the file system makes no hard link (EPERM
+// injected where the link is made), the backup is a copy with the old bytes
+// and times. Either way the file is left with no other name.
+TEST_F(Saving, BackupIsTheOldFileWhereTheFileIsReplaced) {
+  struct Case {
+    const char* what;
+    const char* policy;
+    const char* taken;   // a backup name there already, with other bytes
+    const char* backup;  // the backup the save makes
+    bool hardLink;       // the file has a second name: written in place
+    bool noLinks;        // linking fails with EPERM
+    bool sameFile;       // the backup is the old file itself
+  };
+  const Case cases[] = {
+      {"first backup", "existing", nullptr, "S.DAT.bak", false, false, true},
+      {"numbered after the original", "numbered", "S.DAT.~1~", "S.DAT.~2~", false, false, true},
+      {"simple, replacing the last one", "simple", "S.DAT~", "S.DAT~", false, false, true},
+      {"in place", "existing", nullptr, "S.DAT.bak", true, false, false},
+      {"no hard links", "existing", nullptr, "S.DAT.bak", false, true, false},
+      {"no hard links, a name taken", "simple", "S.DAT~", "S.DAT~", false, true, false},
+  };
+  const auto statOf = [&](const std::string& folder, const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(Path(folder + "/" + name).c_str(), &st), 0) << name;
+    return st;
+  };
+  int folders = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool copied = false;
+    // With no hard links, EPERM at each naming call in turn: those that do
+    // not fail the save are the backup's link.
+    for (int n = 1; n <= (c.noLinks ? 8 : 1) && !copied; ++n) {
+      const std::string folder = "f" + std::to_string(++folders);
+      Write(folder + "/S.DAT", "old bytes");
+      if (c.taken != nullptr) {
+        // The original is there already, so that the policy decides.
+        Write(folder + "/S.DAT.bak", "the original");
+        Write(folder + "/" + c.taken, "other bytes");
+      }
+      if (c.hardLink) fs::create_hard_link(Path(folder + "/S.DAT"), Path(folder + "/OTHER"));
+      const timespec times[2] = {{1000000, 0}, {2000000, 500}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, Path(folder + "/S.DAT").c_str(), times, 0), 0);
+      const struct stat old = statOf(folder, "S.DAT");
+      ASSERT_EQ(UseBackupOption(c.policy), "");
+      if (c.noLinks) faults::Arm(Kind::Rename, n, EPERM);
+      const int code = FailureOf([&] { SavePatches(folder + "/S.DAT", {{0, "new"}}); });
+      const bool fired = faults::Fired();
+      faults::Disarm();
+      if (c.noLinks && code != 0) {
+        EXPECT_EQ(Read(folder + "/S.DAT"), "old bytes");
+        continue;
+      }
+      ASSERT_EQ(code, 0);
+      EXPECT_EQ(Read(folder + "/S.DAT"), "new bytes");
+      EXPECT_EQ(Read(folder + "/" + c.backup), "old bytes");
+      const struct stat backup = statOf(folder, c.backup);
+      EXPECT_EQ(backup.st_mtim.tv_sec, 2000000);
+      EXPECT_EQ(backup.st_mtim.tv_nsec, 500);
+      EXPECT_EQ(statOf(folder, "S.DAT").st_nlink, c.hardLink ? 2u : 1u);
+      EXPECT_EQ(backup.st_nlink, 1u);
+      if (c.taken != nullptr) {
+        EXPECT_EQ(Read(folder + "/S.DAT.bak"), "the original");
+      }
+      EXPECT_EQ(backup.st_ino == old.st_ino, c.sameFile);
+      copied = !c.noLinks || (fired && backup.st_ino != old.st_ino);
+    }
+    EXPECT_TRUE(copied) << "no save made its backup as a copy";
+  }
+}
+
+// A save cut short right after it gave the file a backup name leaves the
+// file with two names, which the next start or the next save of the file
+// removes (unless a save that still runs holds it): else the file would be
+// written in place, the backup with it.
+TEST_F(Saving, BackupNameLeftOnTheFileItselfIsRemoved) {
+  struct Case {
+    const char* what;
+    bool held;  // a running save holds the file's lock
+    bool save;  // the next thing is a save, not a start
+  };
+  for (const Case c :
+       {Case{"next start", false, false}, Case{"save still running", true, false}, Case{"next save", false, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = std::string(c.save ? "saved" : c.held ? "held" : "started");
+    Write(folder + "/S.DAT", "old bytes");
+    Write(folder + "/S.DAT.bak", "the original");
+    fs::create_hard_link(Path(folder + "/S.DAT"), Path(folder + "/S.DAT.~4~"));
+    fs::create_hard_link(Path(folder + "/S.DAT"), Path(folder + "/S.DAT~"));
+    const int held = ::open(Path(folder + "/S.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    if (c.held) {
+      ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+    }
+    std::vector<std::string> notes;
+    ::testing::internal::CaptureStderr();
+    if (c.save) {
+      SavePatches(folder + "/S.DAT", {{0, "new"}});
+    } else {
+      notes = RecoverInterruptedSaves({folder + "/S.DAT"});
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::close(held);
+    EXPECT_EQ(Read(folder + "/S.DAT.bak"), "the original");
+    EXPECT_EQ(fs::exists(Path(folder + "/S.DAT~")), c.held);
+    if (c.save) {
+      EXPECT_EQ(Read(folder + "/S.DAT"), "new bytes");
+      // The backup of this save is the old file, numbered as if the save
+      // cut short had not been.
+      EXPECT_EQ(Read(folder + "/S.DAT.~1~"), "old bytes");
+      EXPECT_FALSE(fs::exists(Path(folder + "/S.DAT.~4~")));
+    } else {
+      EXPECT_EQ(Read(folder + "/S.DAT"), "old bytes");
+      EXPECT_EQ(fs::hard_link_count(Path(folder + "/S.DAT")), c.held ? 3u : 1u);
+      EXPECT_EQ(fs::exists(Path(folder + "/S.DAT.~4~")), c.held);
+      EXPECT_EQ(notes.size(), c.held ? 0u : 2u);
+    }
+    for (const char* name : {"S.DAT~", "S.DAT.~4~"}) {
+      const std::string note =
+          folder + "/" + name + ": removed, a backup name that a save cut short had given to S.DAT";
+      EXPECT_EQ(err.find(note) != std::string::npos, !c.held) << err;
+    }
+  }
 }
 
 // A folder that takes no new file (read-only) has no room for an undo
