@@ -10,7 +10,7 @@
 //    beside the file, patch, flush, look again, rename, flush the folder),
 //    without a backup;
 //  - FirstSaveWithBackup: the same as the first save of a file in a run,
-//    which first keeps NAME.bak the same way;
+//    which also keeps the old file as NAME.bak (a second name of it, flushed);
 //  - ChangedCheck: looking at the file again before a save (identity, size,
 //    modification and change time).
 // After the usual table, each figure is printed as a ratio to the anchor of
@@ -52,14 +52,22 @@ class Folder {
     storage::UseGameFolder("");
     fs::remove_all(path_);
   }
+  // A save file at rest, as a game leaves it: written and on the disk, not
+  // waiting in the cache to be written.
   std::string Make(const std::string& name, std::int64_t size) const {
-    std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-    std::string chunk(1 << 20, '\0');
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 % 253);
-    for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size())) {
-      out.write(chunk.data(), static_cast<std::streamsize>(std::min(left, static_cast<std::int64_t>(chunk.size()))));
+    std::string path = path_ + "/" + name;
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      std::string chunk(1 << 20, '\0');
+      for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 % 253);
+      for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size())) {
+        out.write(chunk.data(), static_cast<std::streamsize>(std::min(left, static_cast<std::int64_t>(chunk.size()))));
+      }
     }
-    return path_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+    return path;
   }
   const std::string& path() const { return path_; }
 
