@@ -72,12 +72,31 @@ std::array<std::uint32_t, 256> CrcTable(const ChecksumAlgorithm& a) {
   return table;
 }
 
+using Table = std::array<std::uint32_t, 256>;
+
+// The table of an algorithm, made once for each of the catalogue's (the
+// search of zarn find runs a CRC over many short blocks); `own` holds the
+// table of an algorithm from elsewhere.
+const Table& TableOf(const ChecksumAlgorithm& a, Table& own) {
+  static std::array<Table, Algorithms.size()> tables;
+  static std::array<bool, Algorithms.size()> made{};
+  const auto* first = Algorithms.data();
+  if (&a < first || &a >= first + Algorithms.size()) return own = CrcTable(a);
+  const auto k = static_cast<std::size_t>(&a - first);
+  if (!made[k]) {
+    tables[k] = CrcTable(a);
+    made[k] = true;
+  }
+  return tables[k];
+}
+
 // Runs the CRC register over `data`, telling `each` the checksum of every
 // start of it (its first k bytes, k = 0..size).
 template <typename Each>
 void RunCrc(const ChecksumAlgorithm& a, std::string_view data, Each each) {
   const int bits = 8 * a.bytes;
-  const auto table = CrcTable(a);
+  Table own;
+  const Table& table = TableOf(a, own);
   // A reflected register holds the reflected initial value.
   std::uint32_t reg = a.reflected ? Reflect(a.initial, bits) : a.initial;
   each((reg ^ a.finalXor) & Mask(a.bytes));
