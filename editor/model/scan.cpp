@@ -5,10 +5,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <iterator>
+#include <span>
 
 namespace editor::scan {
 namespace {
@@ -361,6 +359,175 @@ Candidates EveryPlace(std::string_view now, bool text, std::uint32_t textLength,
   return c;
 }
 
+// The search of several byte strings in one pass. A start is a candidate
+// for a string when its first and last bytes are there; a block of starts
+// (32 with AVX2, where the processor has it, 16 elsewhere: SSE2 or the
+// target's own vectors, through GCC vector extensions) is compared with
+// those two bytes of every string at once, and only the rare candidates in
+// full.
+constexpr std::size_t PassNeedles = 16;
+template <std::size_t Width>
+struct Vectors;
+template <>
+struct Vectors<16> {
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct Vectors<32> {
+  using Bytes = std::uint8_t __attribute__((vector_size(32)));
+  using Words = std::uint64_t __attribute__((vector_size(32)));
+};
+template <std::size_t Width>
+using Block = typename Vectors<Width>::Bytes;
+template <std::size_t Width>
+using BlockWords = typename Vectors<Width>::Words;
+
+// Compares candidate starts in full and keeps the ones found.
+class Matcher {
+ public:
+  Matcher(std::string_view hay, std::span<Sought* const> sought) : h_(At(hay)), size_(hay.size()), sought_(sought) {
+    for (const Sought* s : sought) open_ += s->starts.size() <= s->cap ? 1 : 0;
+  }
+
+  // Whether some string may still be found; false when every one has as
+  // many starts as it keeps.
+  bool Open() const { return open_ > 0; }
+
+  // Looks at a start; false when that leaves nothing open.
+  bool Check(std::size_t at) {
+    for (Sought* s : sought_) {
+      const std::size_t m = s->bytes.size();
+      if (s->starts.size() > s->cap || at + m > size_ || std::memcmp(h_ + at, s->bytes.data(), m) != 0) continue;
+      s->starts.push_back(at);
+      if (s->starts.size() > s->cap) --open_;
+    }
+    return open_ > 0;
+  }
+
+ private:
+  Bytes h_;
+  std::size_t size_;
+  std::span<Sought* const> sought_;
+  std::size_t open_ = 0;
+};
+
+// The strings' first and last bytes in every lane, and where the last one
+// is; `Fixed` strings, or any number up to PassNeedles for 0.
+template <std::size_t Width, std::size_t Fixed>
+struct Probes {
+  static constexpr std::size_t Room = Fixed != 0 ? Fixed : PassNeedles;
+  std::size_t n = 0;
+  std::array<Block<Width>, Room> first{}, last{};
+  std::array<std::size_t, Room> offset{};
+};
+
+// The lanes of the starts of a block from `at` where some string's first
+// and last bytes are in place.
+template <std::size_t Width, std::size_t Fixed>
+[[gnu::always_inline]] inline void BlockHits(Bytes at, const Probes<Width, Fixed>& probes, Block<Width>& hit) {
+  const std::size_t n = Fixed != 0 ? Fixed : probes.n;
+  Block<Width> a, z;
+  std::memcpy(&a, at, sizeof a);
+  hit = Block<Width>{};
+#pragma GCC unroll 2
+  for (std::size_t k = 0; k < n; ++k) {
+    std::memcpy(&z, at + probes.offset[k], sizeof z);
+    hit |= (a == probes.first[k]) & (z == probes.last[k]);
+  }
+}
+
+// Looks at `Group` blocks of starts from `p` while they lie before
+// `limit`, the first start that a string may not have in full; returns the
+// first start not looked at, or SIZE_MAX once nothing is open. The lanes of
+// a whole group are tested for a candidate at once; a group that has one,
+// which is rare, is compared again block by block.
+template <std::size_t Group, std::size_t Width, std::size_t Fixed>
+[[gnu::always_inline]] inline std::size_t Groups(Bytes h, std::size_t p, std::size_t limit,
+                                                 const Probes<Width, Fixed>& probes, Matcher& matcher) {
+  constexpr std::size_t Words = Width / 8;
+  for (; p + Group * Width <= limit; p += Group * Width) {
+    Block<Width> hit, any{};
+#pragma GCC unroll 8
+    for (std::size_t g = 0; g < Group; ++g) {
+      BlockHits(h + p + g * Width, probes, hit);
+      any |= hit;
+    }
+    const auto anyWords = (BlockWords<Width>)any;
+    std::uint64_t anyLane = 0;
+    for (std::size_t w = 0; w < Words; ++w) anyLane |= anyWords[w];
+    if (anyLane == 0) continue;
+    for (std::size_t g = 0; g < Group; ++g) {
+      BlockHits(h + p + g * Width, probes, hit);
+      const auto words = (BlockWords<Width>)hit;
+      for (std::size_t w = 0; w < Words; ++w) {
+        for (std::uint64_t bits = words[w]; bits != 0;) {
+          const int lowest = std::countr_zero(bits) & ~7;
+          if (!matcher.Check(p + g * Width + 8 * w + static_cast<std::size_t>(lowest / 8))) return SIZE_MAX;
+          bits &= ~(std::uint64_t{0xFF} << lowest);
+        }
+      }
+    }
+  }
+  return p;
+}
+
+template <std::size_t Width, std::size_t Fixed>
+[[gnu::always_inline]] inline std::size_t Blocks(Bytes h, std::size_t limit, std::span<Sought* const> sought,
+                                                 Matcher& matcher) {
+  Probes<Width, Fixed> probes;
+  probes.n = sought.size();
+  for (std::size_t k = 0; k < probes.n; ++k) {
+    const std::string& b = sought[k]->bytes;
+    probes.first[k] = Block<Width>{} + static_cast<unsigned char>(b.front());
+    probes.last[k] = Block<Width>{} + static_cast<unsigned char>(b.back());
+    probes.offset[k] = b.size() - 1;
+  }
+  const std::size_t p = Groups<4>(h, 0, limit, probes, matcher);
+  return p == SIZE_MAX ? p : Groups<1>(h, p, limit, probes, matcher);
+}
+
+// The blocks for any number of strings, with the loop over them unrolled
+// for the common one and two.
+template <std::size_t Width>
+[[gnu::always_inline]] inline std::size_t AnyCount(Bytes h, std::size_t limit, std::span<Sought* const> sought,
+                                                   Matcher& matcher) {
+  switch (sought.size()) {
+    case 1:
+      return Blocks<Width, 1>(h, limit, sought, matcher);
+    case 2:
+      return Blocks<Width, 2>(h, limit, sought, matcher);
+    default:
+      return Blocks<Width, 0>(h, limit, sought, matcher);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] std::size_t WideBlocks(Bytes h, std::size_t limit, std::span<Sought* const> sought,
+                                               Matcher& matcher) {
+  return AnyCount<32>(h, limit, sought, matcher);
+}
+#endif
+
+std::size_t AnyBlocks(Bytes h, std::size_t limit, std::span<Sought* const> sought, Matcher& matcher) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return WideBlocks(h, limit, sought, matcher);
+#endif
+  return AnyCount<16>(h, limit, sought, matcher);
+}
+
+// One pass for up to PassNeedles strings, none of them empty or longer
+// than `hay`.
+void Pass(std::string_view hay, std::span<Sought* const> sought) {
+  Matcher matcher(hay, sought);
+  std::size_t longest = 0;
+  for (const Sought* s : sought) longest = std::max(longest, s->bytes.size());
+  std::size_t p = 0;
+  if (matcher.Open()) p = AnyBlocks(At(hay), hay.size() - longest + 1, sought, matcher);
+  for (; p < hay.size() && matcher.Open(); ++p) matcher.Check(p);
+}
+
 }  // namespace
 
 EncodingSet EncodingsOfWidth(int width) {
@@ -399,17 +566,24 @@ bool Compares(Test test) {
   }
 }
 
-Candidates Start(std::string_view now, const Condition& condition) {
+Candidates Start(std::string_view now, const Condition& condition, std::vector<Sought>* also) {
   const bool text = condition.test == Test::Text;
   const auto textLength = static_cast<std::uint32_t>(condition.text.size());
+  // The condition's own value (when it is searched for) first, then `also`.
+  std::vector<Sought> sought(1);
+  if (text || condition.test == Test::Equal) {
+    sought.front() = {text ? condition.text : Needle(condition.low, condition.encodings), SparseCap(now.size()), {}};
+  }
+  if (also != nullptr)
+    sought.insert(sought.end(), std::make_move_iterator(also->begin()), std::make_move_iterator(also->end()));
+  FindEach(now, sought);
+  if (also != nullptr) std::move(sought.begin() + 1, sought.end(), also->begin());
   Candidates every = EveryPlace(now, text, textLength, text ? 1 : condition.encodings);
   if (condition.test == Test::Every || Compares(condition.test)) return every;
   if (condition.test == Test::Within) return DensePass(every, now, condition, now);
-  const std::string needle = text ? condition.text : Needle(condition.low, condition.encodings);
-  if (needle.empty()) return std::move(Collector(now.size())).Finish(now, text, textLength);
-  const std::size_t cap = SparseCap(now.size());
-  const std::vector<std::uint64_t> hits = FindAll(now, needle, cap);
-  if (hits.size() > cap) return DensePass(every, now, condition, now);
+  if (sought.front().bytes.empty()) return std::move(Collector(now.size())).Finish(now, text, textLength);
+  const std::vector<std::uint64_t>& hits = sought.front().starts;
+  if (hits.size() > sought.front().cap) return DensePass(every, now, condition, now);
   Candidates found;
   found.form = Candidates::Form::Sparse;
   found.text = text;
@@ -476,45 +650,21 @@ Tally Count(const Candidates& c, std::size_t limit) {
   return t;
 }
 
+void FindEach(std::string_view hay, std::vector<Sought>& sought) {
+  // An empty string, or one longer than the file, starts nowhere.
+  std::vector<Sought*> live;
+  for (Sought& s : sought) {
+    if (!s.bytes.empty() && s.bytes.size() <= hay.size()) live.push_back(&s);
+  }
+  for (std::size_t from = 0; from < live.size(); from += PassNeedles) {
+    Pass(hay, std::span<Sought* const>(live).subspan(from, std::min(PassNeedles, live.size() - from)));
+  }
+}
+
 std::vector<std::uint64_t> FindAll(std::string_view hay, std::string_view needle, std::size_t cap) {
-  std::vector<std::uint64_t> hits;
-  const std::size_t m = needle.size();
-  if (m == 0 || m > hay.size()) return hits;
-  Bytes h = At(hay);
-  const std::size_t last = hay.size() - m;  // the last start
-  std::size_t p = 0;
-  auto check = [&](std::size_t at) {
-    if (std::memcmp(h + at, needle.data(), m) != 0) return true;
-    hits.push_back(at);
-    return hits.size() <= cap;
-  };
-#if defined(__SSE2__)
-  // 64 starts at a time: the needle's first and last bytes compared at once
-  // with 16 bytes each, four times over; only starts where both agree are
-  // compared in full.
-  const __m128i first = _mm_set1_epi8(needle.front()), final = _mm_set1_epi8(needle.back());
-  for (; p + 64 <= last + 1; p += 64) {
-    std::uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-      const auto* a = reinterpret_cast<const __m128i*>(h + p + 16 * k);
-      const auto* b = reinterpret_cast<const __m128i*>(h + p + 16 * k + m - 1);
-      const __m128i both =
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(a), first), _mm_cmpeq_epi8(_mm_loadu_si128(b), final));
-      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(both))) << (16 * k);
-    }
-    while (mask != 0) {
-      if (!check(p + static_cast<std::size_t>(std::countr_zero(mask)))) return hits;
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; p <= last; ++p) {
-    const void* at = std::memchr(h + p, needle.front(), last + 1 - p);
-    if (at == nullptr) break;
-    p = static_cast<std::size_t>(static_cast<Bytes>(at) - h);
-    if (!check(p)) return hits;
-  }
-  return hits;
+  std::vector<Sought> one{{std::string(needle), cap, {}}};
+  FindEach(hay, one);
+  return std::move(one.front().starts);
 }
 
 std::vector<Run> DifferingRuns(std::string_view a, std::string_view b) {

@@ -8,6 +8,7 @@
 // encodings (width and sign) it may hold the number in, or the start of a
 // text. The encodings come from one table, so another encoding is one more
 // row in it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,10 +74,26 @@ struct Candidates {
   std::size_t OldWidth() const { return text ? textLength : WidestEncoding; }
 };
 
+// A byte string looked for, and the starts of it found, in order: at most
+// `cap` + 1 of them (one more than `cap` tells that there are too many to
+// list).
+struct Sought {
+  std::string bytes;
+  std::size_t cap = SIZE_MAX;
+  std::vector<std::uint64_t> starts;
+};
+
+// Fills the starts of each of `sought` in `hay`, reading it once for all of
+// them (up to 16 at a time): the first and last bytes of every one are
+// compared with 32 starts at once, and only where they agree the whole.
+void FindEach(std::string_view hay, std::vector<Sought>& sought);
+
 // The candidates a file gives on its own: every place of it (Test::Every),
 // or the places whose value meets an Equal, Within or Text condition.
-// `now` must outlive the result (Every and Dense keep a view of it).
-Candidates Start(std::string_view now, const Condition& condition);
+// `now` must outlive the result (Every and Dense keep a view of it). The
+// byte strings of `also` are looked for in `now` too, in the same pass as
+// the condition's own value where it is searched for.
+Candidates Start(std::string_view now, const Condition& condition, std::vector<Sought>* also = nullptr);
 
 // Keeps of `before` the places whose value in `now` meets `condition`;
 // `old` is the file before in full when there is one (the pairs of
@@ -100,9 +117,7 @@ struct Tally {
 };
 Tally Count(const Candidates& c, std::size_t limit);
 
-// The starts of `needle` in `hay`, in order, at most `cap` + 1 of them (one
-// more than `cap` tells that there are too many to list). Compares many
-// bytes at a time.
+// The starts of `needle` in `hay`, as FindEach finds them.
 std::vector<std::uint64_t> FindAll(std::string_view hay, std::string_view needle, std::size_t cap);
 
 // Runs of bytes that differ between two files, positions from 0: a run ends

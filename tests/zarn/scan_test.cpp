@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -216,6 +217,58 @@ TEST_F(Scan, AStateFileThatIsDamagedOrForeignIsSetAside) {
 
 // Runs planted in a file: at the start, in the middle, two bytes apart,
 // at the very end, and a longer second file.
+// Every start of each string the plain way, at most cap + 1 of them.
+std::vector<std::uint64_t> PlainStarts(const std::string& hay, const std::string& needle, std::size_t cap) {
+  std::vector<std::uint64_t> starts;
+  for (std::size_t p = 0; !needle.empty() && p + needle.size() <= hay.size() && starts.size() <= cap; ++p) {
+    if (hay.compare(p, needle.size(), needle) == 0) starts.push_back(p);
+  }
+  return starts;
+}
+
+TEST(FindEach, FindsEveryStringOfOnePassAsThePlainSearchDoes) {
+  std::mt19937 random(9);
+  // Files around the sizes of a block (32 starts) and of a group of blocks
+  // (128), over alphabets of 2 and 4 bytes so that first and last bytes
+  // agree often and the strings are found often, near both ends too.
+  for (const std::size_t size : {0, 1, 7, 31, 32, 33, 40, 127, 128, 129, 160, 300, 5000}) {
+    for (const unsigned alphabet : {2u, 4u}) {
+      std::string hay(size, '\0');
+      for (char& c : hay) c = static_cast<char>('a' + random() % alphabet);
+      // One string, two, and more than one pass takes (16), of lengths 1
+      // to 9 (and one empty, one longer than the file), each with a cap.
+      for (const std::size_t count : {1u, 2u, 5u, 19u}) {
+        std::vector<editor::scan::Sought> sought;
+        for (std::size_t k = 0; k < count; ++k) {
+          std::string bytes(k == 3 ? 0 : k == 4 ? size + 1 : 1 + random() % 9, '\0');
+          for (char& c : bytes) c = static_cast<char>('a' + random() % alphabet);
+          const std::size_t caps[] = {0, 1, 3, 40, SIZE_MAX};
+          sought.push_back({bytes, caps[random() % std::size(caps)], {}});
+        }
+        editor::scan::FindEach(hay, sought);
+        for (const editor::scan::Sought& s : sought) {
+          EXPECT_EQ(s.starts, PlainStarts(hay, s.bytes, s.cap))
+              << "size " << size << ", " << count << " strings, '" << s.bytes << "', cap " << s.cap;
+        }
+      }
+    }
+  }
+}
+
+TEST(FindEach, StartLooksForMoreStringsInItsOwnPass) {
+  std::mt19937 random(10);
+  std::string hay(3000, '\0');
+  for (char& c : hay) c = static_cast<char>(random() % 3);
+  const std::vector<std::string> more = {std::string("\x01\x02", 2), std::string("\x00\x00\x01", 3)};
+  for (const Condition& c : {C(Mode::Equal, 0x0201), C(Mode::Text, 0, 0, std::string("\x02\x00\x01", 3)),
+                             C(Mode::Within, 1, 2), C(Mode::Every)}) {
+    std::vector<editor::scan::Sought> also = {{more[0], SIZE_MAX, {}}, {more[1], SIZE_MAX, {}}};
+    const editor::scan::Tally with = editor::scan::Count(editor::scan::Start(hay, c, &also), SIZE_MAX);
+    EXPECT_EQ(with.listed, editor::scan::Count(editor::scan::Start(hay, c), SIZE_MAX).listed);
+    for (std::size_t k = 0; k < more.size(); ++k) EXPECT_EQ(also[k].starts, PlainStarts(hay, more[k], SIZE_MAX));
+  }
+}
+
 TEST(DifferingRuns, FindsPlantedRuns) {
   std::mt19937 random(5);
   std::string a(5000, '\0');

@@ -35,8 +35,8 @@ FileSizes SizesOf(const std::map<std::string, std::string_view>& files) {
 }
 
 editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start, const std::vector<Step>& steps,
-                                  const std::map<std::string, std::string_view>& files,
-                                  std::vector<std::string>& notes) {
+                                  const std::map<std::string, std::string_view>& files, std::vector<std::string>& notes,
+                                  std::vector<editor::scan::Sought>* also) {
   std::optional<editor::scan::Candidates> c = std::move(start);
   for (const Step& step : steps) {
     const std::string_view now = files.at(step.file);
@@ -48,7 +48,8 @@ editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start,
     if (!c) {
       if (editor::scan::Compares(cond.test))
         notes.push_back(step.file + ": nothing before it to compare with; it starts");
-      c = editor::scan::Start(now, cond);
+      c = editor::scan::Start(now, cond, &step == &steps.front() ? also : nullptr);
+      if (&step == &steps.front()) also = nullptr;
       continue;
     }
     const bool text = cond.test == editor::scan::Test::Text;
@@ -59,6 +60,7 @@ editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start,
     }
     c = editor::scan::Narrow(*c, now, cond, before);
   }
+  if (also != nullptr && !steps.empty()) editor::scan::FindEach(files.at(steps.front().file), *also);
   return c ? std::move(*c) : editor::scan::Candidates{};
 }
 

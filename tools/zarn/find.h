@@ -74,10 +74,12 @@ FileSizes SizesOf(const std::map<std::string, std::string_view>& files);
 // Runs the steps over `start` (none: from the first step's file). A step
 // that compares with nothing before it starts the series instead, and a
 // text after numbers (or numbers after a text) starts it afresh; `notes`
-// says so, in English.
+// says so, in English. The byte strings of `also` are looked for in the
+// first step's file, in the same pass as its own value when the series
+// starts from it.
 editor::scan::Candidates RunSteps(std::optional<editor::scan::Candidates> start, const std::vector<Step>& steps,
-                                  const std::map<std::string, std::string_view>& files,
-                                  std::vector<std::string>& notes);
+                                  const std::map<std::string, std::string_view>& files, std::vector<std::string>& notes,
+                                  std::vector<editor::scan::Sought>* also = nullptr);
 
 // The encodings of a width mask (0: all of them).
 editor::scan::EncodingSet EncodingsOfWidths(int widths);

@@ -286,7 +286,10 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
     start = std::move(kept.candidates);
   }
   std::vector<std::string> notes;
-  const editor::scan::Candidates found = RunSteps(std::move(start), steps, files, notes);
+  // The encodings beside the finder's own are looked for in the same pass.
+  const std::vector<NumberSighting> sightings = NumberSightings(steps);
+  std::vector<editor::scan::Sought> encoded = EncodedSought(sightings);
+  const editor::scan::Candidates found = RunSteps(std::move(start), steps, files, notes, &encoded);
   for (const std::string& note : notes) std::fprintf(stderr, "zarn find: %s\n", note.c_str());
   if (!state.empty()) editor::scan::SaveCandidates(state, identity, found);
 
@@ -311,8 +314,9 @@ int FindCommand(const Subcommand& sub, int argc, char** argv) {
         "them (or --max N to list more)\n",
         static_cast<long long>(tally.count - static_cast<std::int64_t>(tally.listed.size())));
   }
-  const std::int64_t encoded = PrintEncodedCandidates(steps, files, name, static_cast<std::size_t>(max));
-  return tally.count + encoded > 0 ? StatusDone : StatusFindings;
+  const std::int64_t more =
+      sightings.empty() ? 0 : PrintEncodedCandidates(sightings, files, encoded, name, static_cast<std::size_t>(max));
+  return tally.count + more > 0 ? StatusDone : StatusFindings;
 }
 
 }  // namespace zarn

@@ -2,6 +2,7 @@
 #include "tools/zarn/find_extended.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -30,14 +31,11 @@ constexpr NumberFormat Formats[] = {
     {4, false, ByteOrder::Little, Encoding::Bcd},
 };
 
-// The places (from 1) where `bytes` start in `file`, every one of them: no
-// more can start there than the file has bytes.
-std::set<std::int64_t> PlacesOf(std::string_view file, const std::string& bytes) {
-  std::set<std::int64_t> places;
-  for (const std::uint64_t at : editor::scan::FindAll(file, bytes, file.size())) {
-    places.insert(static_cast<std::int64_t>(at) + 1);
-  }
-  return places;
+// Whether `format` keeps every sighting's number.
+bool KeepsAll(const NumberFormat& format, const std::vector<NumberSighting>& sightings) {
+  const editor::NumberRange range = editor::RangeOf(format);
+  return std::all_of(sightings.begin(), sightings.end(),
+                     [&](const NumberSighting& s) { return range.low <= s.number && s.number <= range.high; });
 }
 
 // Whether a guess is a CRC, which two saves seldom match by chance. A sum
@@ -156,35 +154,57 @@ class BlockSearch {
 
 }  // namespace
 
+std::vector<NumberSighting> NumberSightings(const std::vector<Step>& steps) {
+  std::vector<NumberSighting> sightings;
+  for (const Step& step : steps) {
+    if (step.condition.test != editor::scan::Test::Equal || !step.before.empty()) return {};
+    sightings.push_back({step.file, step.condition.low});
+  }
+  return sightings;
+}
+
+std::vector<editor::scan::Sought> EncodedSought(const std::vector<NumberSighting>& sightings) {
+  std::vector<editor::scan::Sought> sought;
+  for (const NumberFormat& format : Formats) {
+    if (sightings.empty() || !KeepsAll(format, sightings)) continue;
+    std::string bytes = editor::EncodeNumber(format, sightings.front().number);
+    if (std::none_of(sought.begin(), sought.end(), [&](const editor::scan::Sought& s) { return s.bytes == bytes; })) {
+      sought.push_back({std::move(bytes), SIZE_MAX, {}});
+    }
+  }
+  return sought;
+}
+
 std::vector<EncodedCandidate> FindEncoded(const std::vector<NumberSighting>& sightings,
-                                          const std::map<std::string, std::string_view>& files) {
+                                          const std::map<std::string, std::string_view>& files,
+                                          const std::vector<editor::scan::Sought>* searched) {
   std::vector<EncodedCandidate> found;
   if (sightings.empty()) return found;
+  std::vector<editor::scan::Sought> own;
+  if (searched == nullptr) {
+    own = EncodedSought(sightings);
+    editor::scan::FindEach(files.at(sightings.front().file), own);
+    searched = &own;
+  }
   std::set<std::pair<std::int64_t, std::string>> seen;  // a place and its bytes, once
   for (const NumberFormat& format : Formats) {
-    std::set<std::int64_t> places;
-    bool first = true, fits = true;
-    std::string firstBytes;
-    const editor::NumberRange range = editor::RangeOf(format);
-    for (const NumberSighting& s : sightings) {
-      if (s.number < range.low || s.number > range.high) {
-        fits = false;
-        break;
-      }
-      const std::string bytes = editor::EncodeNumber(format, s.number);
-      if (first) firstBytes = bytes;
-      std::set<std::int64_t> here = PlacesOf(files.at(s.file), bytes);
-      if (first) {
-        places = std::move(here);
-      } else {
-        std::erase_if(places, [&](std::int64_t p) { return !here.contains(p); });
-      }
-      first = false;
-    }
-    if (!fits) continue;
-    for (const std::int64_t p : places) {
+    if (!KeepsAll(format, sightings)) continue;
+    const std::string firstBytes = editor::EncodeNumber(format, sightings.front().number);
+    const auto first = std::find_if(searched->begin(), searched->end(),
+                                    [&](const editor::scan::Sought& s) { return s.bytes == firstBytes; });
+    if (first == searched->end()) continue;
+    // A place of the first file holds every later file's number too.
+    auto holdsAll = [&](std::uint64_t at) {
+      return std::all_of(sightings.begin() + 1, sightings.end(), [&](const NumberSighting& s) {
+        const std::string_view file = files.at(s.file);
+        const std::string bytes = editor::EncodeNumber(format, s.number);
+        return at + bytes.size() <= file.size() && file.substr(at, bytes.size()) == bytes;
+      });
+    };
+    for (const std::uint64_t at : first->starts) {
+      const auto p = static_cast<std::int64_t>(at) + 1;
       // An unsigned number that is also a signed one's bytes is said once.
-      if (seen.emplace(p, firstBytes + static_cast<char>(format.encoding == Encoding::Bcd)).second) {
+      if (holdsAll(at) && seen.emplace(p, firstBytes + static_cast<char>(format.encoding == Encoding::Bcd)).second) {
         found.push_back({p, format});
       }
     }
@@ -237,15 +257,11 @@ std::string ChecksumLine(const ChecksumGuess& g) {
          (g.order == ByteOrder::Big ? " order=big" : "");
 }
 
-std::int64_t PrintEncodedCandidates(const std::vector<Step>& steps,
-                                    const std::map<std::string, std::string_view>& files, const std::string& name,
+std::int64_t PrintEncodedCandidates(const std::vector<NumberSighting>& sightings,
+                                    const std::map<std::string, std::string_view>& files,
+                                    const std::vector<editor::scan::Sought>& searched, const std::string& name,
                                     std::size_t limit) {
-  std::vector<NumberSighting> sightings;
-  for (const Step& step : steps) {
-    if (step.condition.test != editor::scan::Test::Equal || !step.before.empty()) return 0;
-    sightings.push_back({step.file, step.condition.low});
-  }
-  const std::vector<EncodedCandidate> found = FindEncoded(sightings, files);
+  const std::vector<EncodedCandidate> found = FindEncoded(sightings, files, &searched);
   if (found.empty()) return 0;
   std::printf("# %zu more candidate%s stored highest byte first or in BCD, which a side file describes:\n",
               found.size(), found.size() == 1 ? "" : "s");

@@ -11,6 +11,7 @@
 
 #include "editor/model/checksum.h"
 #include "editor/model/number_format.h"
+#include "editor/model/scan.h"
 #include "tools/zarn/find.h"
 
 namespace zarn {
@@ -27,20 +28,33 @@ struct NumberSighting {
   std::int64_t number = 0;
 };
 
+// The sightings of steps that each give a file's exact number (FILE=VALUE);
+// none for any other series.
+std::vector<NumberSighting> NumberSightings(const std::vector<Step>& steps);
+
+// The byte strings FindEncoded looks for in the first sighting's file: the
+// first number in each encoding that keeps every sighting's number, each
+// string once.
+std::vector<editor::scan::Sought> EncodedSought(const std::vector<NumberSighting>& sightings);
+
 // Every place, big-endian (2 and 4 bytes) or BCD (1, 2 and 4 bytes, either
-// byte order), at which every file holds its number.
+// byte order), at which every file holds its number. `searched` holds the
+// starts of EncodedSought(sightings) in the first file when they were found
+// already (in the pass of the finder's own search); without it they are
+// looked for here.
 std::vector<EncodedCandidate> FindEncoded(const std::vector<NumberSighting>& sightings,
-                                          const std::map<std::string, std::string_view>& files);
+                                          const std::map<std::string, std::string_view>& files,
+                                          const std::vector<editor::scan::Sought>* searched = nullptr);
 
 // The source lines for a candidate: its entry line and, as a comment, the
 // side: line that says how the number is stored.
 std::vector<std::string> EncodedLines(const std::string& name, const EncodedCandidate& c);
 
-// For steps that each give a file's exact number (FILE=VALUE), prints the
-// candidates of FindEncoded after the finder's own, at most `limit` of
-// them, and returns how many there are; 0 for any other series.
-std::int64_t PrintEncodedCandidates(const std::vector<Step>& steps,
-                                    const std::map<std::string, std::string_view>& files, const std::string& name,
+// Prints the candidates of FindEncoded after the finder's own, at most
+// `limit` of them, and returns how many there are.
+std::int64_t PrintEncodedCandidates(const std::vector<NumberSighting>& sightings,
+                                    const std::map<std::string, std::string_view>& files,
+                                    const std::vector<editor::scan::Sought>& searched, const std::string& name,
                                     std::size_t limit);
 
 // A checksum that both saves carry right.
