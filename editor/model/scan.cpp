@@ -224,12 +224,15 @@ V Sets(Test test, V x0, V x1, V x2, V x3, V y0, V y1, V y2, V y3, V one) {
   return (gt0 & one) | (sgt0 & one * 2) | (gt16 & one * 4) | (sgt16 & one * 8) | (gt32 & one * 16) | (sgt32 & one * 32);
 }
 
-void FastPass(Test test, Bytes x, Bytes y, std::size_t n, EncodingSet* out) {
+// Each result is kept only for the encodings of `in` at its position and
+// of `keep`.
+void FastPass(Test test, Bytes x, Bytes y, const EncodingSet* in, EncodingSet keep, std::size_t n, EncodingSet* out) {
   std::size_t i = 0;
-  const Lanes one = Lanes{} + 1;
+  const Lanes one = Lanes{} + 1, kept = Lanes{} + keep;
   for (; i + 16 <= n; i += 16) {
     const Lanes sets = Sets<Lanes>(test, Load(x + i), Load(x + i + 1), Load(x + i + 2), Load(x + i + 3), Load(y + i),
-                                   Load(y + i + 1), Load(y + i + 2), Load(y + i + 3), one);
+                                   Load(y + i + 1), Load(y + i + 2), Load(y + i + 3), one) &
+                       Load(in + i) & kept;
     std::memcpy(out + i, &sets, sizeof sets);
   }
   // The last positions one at a time, in the same arithmetic on single bytes
@@ -255,7 +258,7 @@ void FastPass(Test test, Bytes x, Bytes y, std::size_t n, EncodingSet* out) {
       set =
           static_cast<std::uint8_t>((gt(0) & 1) | (sgt(0) & 2) | (gt16 & 4) | (sgt16 & 8) | (gt32 & 16) | (sgt32 & 32));
     }
-    out[i] = set;
+    out[i] = set & in[i] & keep;
   }
 }
 
@@ -282,8 +285,8 @@ Candidates DensePass(const Candidates& before, std::string_view now, const Condi
         fast ? static_cast<std::size_t>(std::min<std::uint64_t>(count, body > p0 ? body - p0 : 0)) : 0;
     std::size_t i = 0;
     if (quick > 0) {
-      FastPass(c.test, x + p0, y + p0, quick, out.data());
-      for (; i < quick; ++i) out[i] &= in[i] & c.encodings;
+      FastPass(c.test, x + p0, y + p0, in.data(), c.encodings, quick, out.data());
+      i = quick;
       if constexpr (EveryEncoding != FastEncodings) {
         for (std::size_t k = 0; k < quick; ++k) {
           const EncodingSet rest = in[k] & c.encodings & ~FastEncodings;
