@@ -635,11 +635,23 @@ Tally Count(const Candidates& c, std::size_t limit) {
     case Candidates::Form::Sparse:
       for (const Place& p : c.places) one(p.pos, p.set);
       break;
-    case Candidates::Form::Dense:
-      for (std::uint64_t p = 0; p < c.size; ++p) {
+    case Candidates::Form::Dense: {
+      std::uint64_t p = 0;
+      for (; p < c.size && t.listed.size() < limit; ++p) {
         if (c.sets[p] != 0) one(p, c.sets[p]);
       }
+      // The rest are only counted: how often each set is there, then how
+      // many places each set stands for.
+      std::array<std::uint64_t, 256> often{};
+      for (; p < c.size; ++p) ++often[c.sets[p]];
+      for (int set = 1; set < 256; ++set) {
+        if (often[set] == 0) continue;
+        int places = c.text ? 1 : 0;
+        for (int width : Widths()) places += c.text || (set & EncodingsOfWidth(width)) == 0 ? 0 : 1;
+        t.count += static_cast<std::int64_t>(often[set]) * places;
+      }
       break;
+    }
     case Candidates::Form::Every:
       // Numbers only: a text is never looked for at every place.
       for (std::uint64_t p = 0; p < c.size && t.listed.size() < limit; ++p) one(p, c.encodings & Fitting(c.size - p));
