@@ -2,6 +2,8 @@
 #include "editor/model/scan_state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -75,6 +77,21 @@ void Require(bool ok, const char* why) {
   if (!ok) throw std::runtime_error(why);
 }
 
+// Whether no byte of `bytes` has a bit that `allowed` has not, looked at
+// eight bytes at a time.
+bool OnlyBits(std::string_view bytes, EncodingSet allowed) {
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    seen |= word;
+  }
+  for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
+  for (int shift = 32; shift >= 8; shift /= 2) seen |= seen >> shift;
+  return (seen & 0xFF & ~std::uint64_t{allowed}) == 0;
+}
+
 Candidates Parse(std::string_view bytes, const std::string& identity) {
   Require(bytes.size() >= Magic.size() + 8 && bytes.substr(0, Magic.size()) == Magic, "it is no file of candidates");
   storage::Digest digest;
@@ -100,9 +117,9 @@ Candidates Parse(std::string_view bytes, const std::string& identity) {
   if (c.form != Candidates::Form::Sparse) c.last = r.Take(c.size);
   if (c.form == Candidates::Form::Dense) {
     const std::string_view sets = r.Take(c.size);
-    Require(std::all_of(sets.begin(), sets.end(), [&](char s) { return (s & ~allowed) == 0; }),
-            "it is damaged (bad sets)");
-    c.sets.assign(sets.begin(), sets.end());
+    Require(OnlyBits(sets, allowed), "it is damaged (bad sets)");
+    const auto* first = reinterpret_cast<const EncodingSet*>(sets.data());
+    c.sets.assign(first, first + sets.size());
   }
   if (c.form == Candidates::Form::Sparse) {
     const std::uint64_t n = r.Number(8);
