@@ -150,6 +150,12 @@ TEST_F(Scan, EveryModeAgreesWithThePlainSearchOnRandomSeries) {
           ASSERT_EQ(tally.count, static_cast<std::int64_t>(expected.size()))
               << "alphabet " << alphabet << ", step " << s << (kept ? ", kept" : "");
           ASSERT_EQ(tally.listed, expected) << "alphabet " << alphabet << ", step " << s;
+          // Listing only the first few still counts them all.
+          const editor::scan::Tally few = editor::scan::Count(*c, 7);
+          ASSERT_EQ(few.count, tally.count) << "alphabet " << alphabet << ", step " << s;
+          ASSERT_EQ(few.listed,
+                    std::vector<editor::scan::Listed>(
+                        expected.begin(), expected.begin() + std::min<std::ptrdiff_t>(7, std::ssize(expected))));
         }
       }
     }
