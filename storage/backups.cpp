@@ -169,15 +169,14 @@ bool KeepBackups(const Located& where, const std::function<bool(const std::strin
   return kept;
 }
 
-std::vector<std::string> RemoveBackupsThatAreTheFile(const Located& where, const struct stat& file) {
-  std::vector<std::string> removed;
+std::vector<std::string> BackupsThatAreTheFile(const Located& where, const struct stat& file) {
+  std::vector<std::string> found;
   for (const std::string& leaf : BackupNames(where.dir.get(), where.leaf)) {
     struct stat st {};
     if (::fstatat(where.dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (st.st_dev != file.st_dev || st.st_ino != file.st_ino) continue;
-    if (::unlinkat(where.dir.get(), leaf.c_str(), 0) == 0) removed.push_back(leaf);
+    if (st.st_dev == file.st_dev && st.st_ino == file.st_ino) found.push_back(leaf);
   }
-  return removed;
+  return found;
 }
 
 std::vector<Backup> ListBackups(const std::string& name) {

@@ -65,11 +65,11 @@ std::vector<Backup> ListBackups(const std::string& name);
 struct Located;
 bool KeepBackups(const Located& where, const std::function<bool(const std::string&)>& copy);
 
-// Inside the storage module: removes the backup names of the located file
-// that name the file itself (`file`, its status): a save cut short after it
-// gave the file a backup name and before its new version took the file's
-// name leaves one. The file holds those bytes, so nothing is lost, and it
-// must not be written in place through two names. Returns the names removed.
-std::vector<std::string> RemoveBackupsThatAreTheFile(const Located& where, const struct stat& file);
+// Inside the storage module: the backup names of the located file that name
+// the file itself (`file`, its status). A save cut short after it gave the
+// file a backup name and before its new version took the file's name leaves
+// one, which must become a file of its own before the file is written in
+// place through the other name.
+std::vector<std::string> BackupsThatAreTheFile(const Located& where, const struct stat& file);
 
 }  // namespace storage

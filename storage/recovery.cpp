@@ -11,7 +11,6 @@
 #include <set>
 #include <utility>
 
-#include "storage/backups.h"
 #include "storage/digest.h"
 #include "storage/io.h"
 #include "storage/located.h"
@@ -268,19 +267,6 @@ std::string ReplayJournal(int dir, const std::string& leaf, int fd, const std::s
   return ApplyJournal(dir, name, journal, fd, shown);
 }
 
-std::vector<std::string> UnfinishedBackups(const Located& where, int fd) {
-  struct stat file {};
-  StatOf(fd, file);
-  if (file.st_nlink < 2) return {};
-  const std::string shownDir = where.shown.substr(0, where.shown.size() - where.leaf.size());
-  std::vector<std::string> notes;
-  for (const std::string& leaf : RemoveBackupsThatAreTheFile(where, file)) {
-    notes.push_back(shownDir + leaf + ": removed, a backup name that a save cut short had given to " + where.leaf +
-                    " itself (" + where.leaf + " is as it was before that save)");
-  }
-  return notes;
-}
-
 std::vector<std::string> RecoverInterruptedSaves(const std::vector<std::string>& names) {
   std::vector<std::string> notes;
   std::set<std::pair<dev_t, ino_t>> folders;
@@ -289,7 +275,7 @@ std::vector<std::string> RecoverInterruptedSaves(const std::vector<std::string>&
     if (name.empty() || Locate(name, where).found != Found::Yes) continue;
     if (const UniqueFd fd(OpenLocated(where, O_RDWR | O_NONBLOCK)); fd.valid() && TryLock(fd.get())) {
       // Unlocked again before the leftovers, some of which may be the file under another name.
-      for (std::string& note : UnfinishedBackups(where, fd.get())) notes.push_back(std::move(note));
+      for (std::string& note : SeparateBackups(where, fd.get())) notes.push_back(std::move(note));
     }
     struct stat st {};
     if (::fstat(where.dir.get(), &st) != 0 || !folders.insert({st.st_dev, st.st_ino}).second) continue;

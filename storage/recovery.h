@@ -47,11 +47,12 @@ void RemoveJournal(int dir, const std::string& leaf);
 // journal. Returns a note for standard error, or "" when there is none.
 std::string ReplayJournal(int dir, const std::string& leaf, int fd, const std::string& shown);
 
-// Removes the backup names of the file `fd` (as located, locked by the
-// caller) that a save cut short left on the file itself, right before its
-// new version would have replaced it (storage/backups.h). Returns a note for
-// standard error for each.
+// Makes each backup name of the file `fd` (as located, locked by the caller)
+// that a save cut short left on the file itself, right before its new
+// version would have replaced it (storage/backups.h), a copy of its own, as
+// the backup would have been without hard links. Returns a note for
+// standard error for each. (In save_file.cpp, which makes the copies.)
 struct Located;
-std::vector<std::string> UnfinishedBackups(const Located& where, int fd);
+std::vector<std::string> SeparateBackups(const Located& where, int fd);
 
 }  // namespace storage

@@ -503,7 +503,7 @@ void SayWrittenInPlace(const Located& where) {
 // itself. Each is said.
 void RecoverFirst(const Target& file) {
   const int fd = file.fd.get();
-  std::vector<std::string> notes = UnfinishedBackups(file.where, fd);
+  std::vector<std::string> notes = SeparateBackups(file.where, fd);
   if (std::string note = ReplayJournal(file.where.dir.get(), file.where.leaf, fd, file.where.shown); !note.empty()) {
     notes.push_back(std::move(note));
   }
@@ -628,6 +628,20 @@ std::optional<FileVersion> Save(const std::string& name, const std::vector<Patch
 }
 
 }  // namespace
+
+std::vector<std::string> SeparateBackups(const Located& where, int fd) {
+  struct stat file {};
+  StatOf(fd, file);
+  if (file.st_nlink < 2) return {};
+  const std::string shownDir = where.shown.substr(0, where.shown.size() - where.leaf.size());
+  std::vector<std::string> notes;
+  for (const std::string& leaf : BackupsThatAreTheFile(where, file)) {
+    if (!CopyAsBackup(where.dir.get(), fd, file, leaf)) continue;  // the folder takes no new file now
+    notes.push_back(shownDir + leaf + ": a backup name that a save cut short had left on " + where.leaf +
+                    " itself is now a copy of its own (" + where.leaf + " is as it was before that save)");
+  }
+  return notes;
+}
 
 void SetAsker(Asker ask) { Answerer() = std::move(ask); }
 

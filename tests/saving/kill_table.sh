@@ -39,7 +39,7 @@ state() {
 calls="pwrite64,write,fsync,fdatasync,ftruncate,fallocate,copy_file_range,linkat,rename,renameat,renameat2,unlink,unlinkat"
 head -c 100 /dev/urandom >"$work/original"
 for path in renamed numbered inplace; do
-  kills=0 old=0 new=0 mixedBefore=0 replayed=0 unlinked=0
+  kills=0 old=0 new=0 mixedBefore=0 replayed=0 separated=0
   for call in ${calls//,/ }; do
     for ((n = 1; ; n++)); do
       rm -rf "$game"/.zarn-* "$game"/A.SAV* "$game/LINK"
@@ -58,7 +58,7 @@ for path in renamed numbered inplace; do
       # The next start: zarn dump loads the game and recovers first.
       "$zarn" dump "$game" 1 >/dev/null 2>"$work/next" || fail "$path, $call #$n: the next start failed"
       grep -q 'undo journal put the file back' "$work/next" && replayed=$((replayed + 1))
-      grep -q 'removed, a backup name that a save cut short' "$work/next" && unlinked=$((unlinked + 1))
+      grep -q 'a backup name that a save cut short had left' "$work/next" && separated=$((separated + 1))
       after=$(state "$game/A.SAV")
       case $after in
         old) old=$((old + 1)) ;;
@@ -86,7 +86,7 @@ for path in renamed numbered inplace; do
     done
   done
   echo "$path: $kills kills, $old old and $new new after the next start, $mixedBefore part new before it" \
-    "($replayed put back from the journal, $unlinked with a backup name on the file itself removed)"
+    "($replayed put back from the journal, $separated with a backup name on the file itself made a copy)"
   [ "$kills" -ge 10 ] || fail "$path: only $kills kills landed"
 done
 end_checks "every kill left the old file or the new one"

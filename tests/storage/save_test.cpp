@@ -316,10 +316,11 @@ TEST_F(Saving, BackupIsTheOldFileWhereTheFileIsReplaced) {
 }
 
 // A save cut short right after it gave the file a backup name leaves the
-// file with two names, which the next start or the next save of the file
-// removes (unless a save that still runs holds it): else the file would be
+// file with two names; the next start or the next save of the file makes
+// the backup a copy of its own (unless a save that still runs holds the
+// file), as it would have been without hard links: else the file would be
 // written in place, the backup with it.
-TEST_F(Saving, BackupNameLeftOnTheFileItselfIsRemoved) {
+TEST_F(Saving, BackupNameLeftOnTheFileItselfBecomesACopy) {
   struct Case {
     const char* what;
     bool held;  // a running save holds the file's lock
@@ -349,23 +350,20 @@ TEST_F(Saving, BackupNameLeftOnTheFileItselfIsRemoved) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     ::close(held);
     EXPECT_EQ(Read(folder + "/S.DAT.bak"), "the original");
-    EXPECT_EQ(fs::exists(Path(folder + "/S.DAT~")), c.held);
+    for (const char* name : {"S.DAT~", "S.DAT.~4~"}) {
+      EXPECT_EQ(Read(folder + "/" + name), "old bytes") << name;
+      EXPECT_EQ(fs::hard_link_count(Path(folder + "/" + name)), c.held ? 3u : 1u) << name;
+      const std::string note = folder + "/" + name + ": a backup name that a save cut short had left on S.DAT itself";
+      EXPECT_EQ(err.find(note) != std::string::npos, !c.held) << err;
+    }
     if (c.save) {
+      // In its turn the old file is the backup of this save, the next number.
       EXPECT_EQ(Read(folder + "/S.DAT"), "new bytes");
-      // The backup of this save is the old file, numbered as if the save
-      // cut short had not been.
-      EXPECT_EQ(Read(folder + "/S.DAT.~1~"), "old bytes");
-      EXPECT_FALSE(fs::exists(Path(folder + "/S.DAT.~4~")));
+      EXPECT_EQ(Read(folder + "/S.DAT.~5~"), "old bytes");
     } else {
       EXPECT_EQ(Read(folder + "/S.DAT"), "old bytes");
       EXPECT_EQ(fs::hard_link_count(Path(folder + "/S.DAT")), c.held ? 3u : 1u);
-      EXPECT_EQ(fs::exists(Path(folder + "/S.DAT.~4~")), c.held);
       EXPECT_EQ(notes.size(), c.held ? 0u : 2u);
-    }
-    for (const char* name : {"S.DAT~", "S.DAT.~4~"}) {
-      const std::string note =
-          folder + "/" + name + ": removed, a backup name that a save cut short had given to S.DAT";
-      EXPECT_EQ(err.find(note) != std::string::npos, !c.held) << err;
     }
   }
 }
