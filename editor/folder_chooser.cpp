@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "display/colours.h"
@@ -15,6 +17,7 @@
 #include "editor/program.h"
 #include "hantext/text.h"
 #include "hantext/utf8.h"
+#include "storage/files.h"
 #include "storage/folder_list.h"
 #include "storage/game_folder.h"
 #include "widgets/panels.h"
@@ -47,6 +50,7 @@ struct Shown {
   std::vector<Entry> entries;
   std::string error;
   std::vector<std::string> files;  // what a first definition may take as save slots
+  std::string said;                // the status line for the error; empty: the folder cannot be read
 };
 
 // The recent games that are still folders that can be read.
@@ -59,9 +63,10 @@ std::vector<std::string> Reachable(const std::vector<std::string>& recent) {
 }
 
 Shown Read(const std::string& path, const std::vector<std::string>& recent) {
-  Shown shown{path, {}, {}, {}};
+  Shown shown{path, {}, {}, {}, {}};
   storage::FolderListing listing = storage::ListFolder(path);
   shown.error = listing.error;
+  if (listing.unsearchable) shown.said = Korean("이 폴더에 들어갈 권한이 없습니다");
   std::stable_sort(listing.entries.begin(), listing.entries.end(),
                    [](const auto& a, const auto& b) { return NaturalLess(a.name, b.name); });
   for (const std::string& game : recent) shown.entries.push_back({game, true, true});
@@ -168,6 +173,32 @@ void DrawList(const Shown& shown, int sel, int top) {
   }
 }
 
+// Why the game chosen from the list (a definition file, or a recent game's
+// folder) cannot be opened now, when its folder or the file was removed
+// since the list was read: the line for standard error and the one for the
+// status line. Nothing when it can be opened.
+std::optional<std::pair<std::string, std::string>> GoneSinceListed(const std::string& chosen, bool folder) {
+  if (std::string error = storage::FolderOpenError(folder ? chosen : Parent(chosen)); !error.empty()) {
+    return std::pair{error, Korean("폴더가 없어져 열 수 없습니다")};
+  }
+  if (!folder && !storage::IsRegularFile(chosen)) {
+    return std::pair{chosen + ": no longer there", Korean("ZARN.CFG가 없어져 열 수 없습니다")};
+  }
+  return std::nullopt;
+}
+
+// The folder read again after the game chosen from it was found gone (with
+// the recent games still there), with the reason to say; the highlight
+// stays inside the list.
+Shown ReadAfterGone(const Shown& shown, const std::vector<std::string>& recent,
+                    const std::pair<std::string, std::string>& gone, int& sel) {
+  Shown again = Read(shown.path, Reachable(recent));
+  again.error = gone.first;
+  again.said = gone.second;
+  sel = std::clamp(sel, 0, std::max(static_cast<int>(again.entries.size()) - 1, 0));
+  return again;
+}
+
 int IndexOf(const Shown& shown, const std::string& name) {
   for (std::size_t k = 0; k < shown.entries.size(); ++k) {
     if (shown.entries[k].folder && !shown.entries[k].recent && shown.entries[k].name == name)
@@ -220,7 +251,7 @@ std::string ChooseGameFolder(const std::string& start, const std::vector<std::st
     if (!shown.error.empty()) {
       // Said once, on standard error and on the status line until a key.
       Report(shown.error);
-      StatusLine(Korean("이 폴더를 읽을 수 없습니다"));
+      StatusLine(shown.said.empty() ? Korean("이 폴더를 읽을 수 없습니다") : shown.said);
       shown.error.clear();
     }
     const int count = static_cast<int>(shown.entries.size());
@@ -243,14 +274,21 @@ std::string ChooseGameFolder(const std::string& start, const std::vector<std::st
       sel = Moved(key, sel, count);
     } else if (key == keys::Enter && count > 0) {
       const Entry& e = shown.entries[static_cast<std::size_t>(sel)];
-      if (e.recent) return e.name;
       if (e.make) {
         std::string made = MakeNewDefinition(shown.path, shown.files);
         if (!made.empty()) return made;
         DrawChooserFrame();
         continue;
       }
-      if (!e.folder) return Join(shown.path, e.name);
+      if (e.recent || !e.folder) {
+        std::string chosen = e.recent ? e.name : Join(shown.path, e.name);
+        const auto gone = GoneSinceListed(chosen, e.recent);
+        if (!gone) return chosen;
+        display::Beep();
+        shown = ReadAfterGone(shown, recent, *gone, sel);
+        top = Scrolled(top, sel);
+        continue;
+      }
       Shown inside = Read(Join(shown.path, e.name), recent);
       if (inside.error.empty()) {
         shown = std::move(inside);
@@ -258,6 +296,7 @@ std::string ChooseGameFolder(const std::string& start, const std::vector<std::st
       } else {
         display::Beep();
         shown.error = inside.error;
+        shown.said = inside.said;
         continue;
       }
     } else if (key == keys::Backspace && shown.path != "/") {
@@ -270,6 +309,7 @@ std::string ChooseGameFolder(const std::string& start, const std::vector<std::st
       } else {
         display::Beep();
         shown.error = above.error;
+        shown.said = above.said;
         continue;
       }
     }

@@ -32,6 +32,10 @@ DIR* OpenFolderStream(const std::string& path, std::string& error) {
   return dir;
 }
 
+// Whether the names in the open folder can be looked up, which takes the
+// right to search it besides the right to read it.
+bool Searchable(int fd) { return ::faccessat(fd, ".", X_OK, 0) == 0 || errno != EACCES; }
+
 }  // namespace
 
 std::string FolderOpenError(const std::string& path) {
@@ -46,6 +50,11 @@ FolderListing ListFolder(const std::string& path) {
   if (stream.dir == nullptr) return listing;
   int error = 0;
   const int fd = ::dirfd(stream.dir);
+  if (!Searchable(fd)) {
+    listing.unsearchable = true;
+    listing.error = path + ": its names can be read, but not looked into (no search permission)";
+    return listing;
+  }
   for (;;) {
     errno = 0;
     error = faults::Inject(faults::Kind::Read);

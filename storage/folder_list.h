@@ -17,6 +17,10 @@ struct FolderListing {
   std::vector<FolderEntry> entries;  // in byte order of their names
   // Why the folder could not be read, in English; empty when it could.
   std::string error;
+  // The folder's names can be read, but not looked into (it may be read and
+  // not searched): what they are is unknown, so none is listed, and `error`
+  // says why.
+  bool unsearchable = false;
 };
 
 // The folders and regular files in `path`, "." and ".." left out.

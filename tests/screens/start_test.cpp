@@ -15,6 +15,7 @@
 #include "screen_check.h"
 #include "storage/faults.h"
 #include "storage/folder_list.h"
+#include "tests/support/in_child.h"
 
 namespace screens {
 namespace {
@@ -151,6 +152,96 @@ TEST_F(StartTest, FolderChooserSaysWhenAFolderCannotBeRead) {
     Show(shots.at("refused"));
     EXPECT_TRUE(ShowsText(27, 24, Yellow, Green, J("이 폴더를 읽을 수 없습니다")));
   }
+}
+
+// The status line as the chooser leaves it for a message.
+bool SaysOnTheStatusLine(const Screen& screen, const std::string& utf8) {
+  Show(screen);
+  const std::string johab = J(utf8);
+  return ShowsText((80 - static_cast<int>(johab.size())) / 2, 24, Yellow, Green, johab);
+}
+
+// A game removed after the chooser listed it (its folder, its ZARN.CFG, a
+// recent game's folder) is said on the status line and on standard error
+// when Enter takes it, and the chooser stays, showing the folder anew.
+TEST_F(StartTest, FolderChooserSaysWhenTheChosenGameIsGone) {
+  const std::string recent = game_.Path() + "/recent game";
+  struct Case {
+    const char* what;
+    std::vector<std::string> recent;
+    std::string removed;  // at the shot "remove"
+    std::string said;
+    std::string err;
+    const char* row9;  // the list's first row afterwards, and whether highlighted
+    bool highlighted;
+  };
+  const Case cases[] = {
+      {"its folder",
+       {},
+       home_ + "/a game",
+       "폴더가 없어져 열 수 없습니다",
+       home_ + "/a game: No such file or directory",
+       " (열 수 있는 것이 없습니다)",
+       false},
+      {"its definition",
+       {},
+       home_ + "/a game/zarn.cfg",
+       "ZARN.CFG가 없어져 열 수 없습니다",
+       home_ + "/a game/zarn.cfg: no longer there",
+       " (열 수 있는 것이 없습니다)",
+       false},
+      {"a recent game",
+       {recent},
+       recent,
+       "폴더가 없어져 열 수 없습니다",
+       recent + ": No such file or directory",
+       " a game/",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(home_ + "/a game");
+    fs::copy_file(game_.Path() + "/ZARN.CFG", home_ + "/a game/zarn.cfg", fs::copy_options::overwrite_existing);
+    fs::create_directories(recent);
+    std::string chosen = "not returned";
+    ::testing::internal::CaptureStderr();
+    const auto shots = RunScreen(
+        c.recent.empty() ? "Enter shot:remove Enter shot:said Esc" : "shot:remove Enter shot:said Esc",
+        [&] { chosen = editor::ChooseGameFolder(home_, c.recent); },
+        [&](const std::string& shot) {
+          if (shot == "remove") fs::remove_all(c.removed);
+        });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chosen, "");
+    EXPECT_NE(err.find("zarnedit: " + c.err + "\n"), std::string::npos) << err;
+    ASSERT_TRUE(shots.contains("said"));
+    EXPECT_TRUE(SaysOnTheStatusLine(shots.at("said"), c.said));
+    EXPECT_TRUE(ShowsRow(shots.at("said"), 9, c.row9, c.highlighted, DarkGrey));
+  }
+}
+
+// A folder that may be read but not searched lists names that cannot be
+// looked into: the chooser says so, and stays where it was (as the user
+// nobody, for root may search any folder).
+TEST_F(StartTest, FolderChooserSaysWhenAFolderCannotBeSearched) {
+  for (const std::string& folder : {game_.Path(), home_})
+    fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+  std::ofstream(home_ + "/b/ZARN.CFG") << "x";
+  fs::permissions(home_ + "/b", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string err;
+  const int status = test_support::InChild(
+      [&] {
+        const auto shots = RunScreen("Down Enter shot:refused Esc", [&] { editor::ChooseGameFolder(home_); });
+        const bool stayed = ShowsRow(shots.at("refused"), 10, " b/", true);
+        const bool said = SaysOnTheStatusLine(shots.at("refused"), "이 폴더에 들어갈 권한이 없습니다");
+        ::_exit(stayed && said ? 0 : 3);
+      },
+      true, &err);
+  fs::permissions(home_ + "/b", fs::perms::owner_all);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("zarnedit: " + home_ + "/b: its names can be read, but not looked into (no search permission)"),
+            std::string::npos)
+      << err;
 }
 
 // Without a terminal the text screen's messages also appear on the
