@@ -160,7 +160,9 @@ void SaveCandidates(const std::string& path, const std::string& identity, const 
   w.Number(c.text ? 1 : 0, 1);
   w.Number(static_cast<std::uint64_t>(c.form), 1);
   w.Number(EncodingCount, 1);
-  w.Number(c.encodings, 1);
+  // A text's places have the one set 1, whatever encodings the search
+  // was given.
+  w.Number(c.text ? c.encodings & 1 : c.encodings, 1);
   w.Number(c.textLength, 4);
   w.Number(identity.size(), 4);
   w.Put(identity);

@@ -174,7 +174,12 @@ TEST_F(Scan, TextsNarrowByEachSavesOwnText) {
   c[15] = '!';
   editor::scan::Candidates found = editor::scan::Start(a, C(Mode::Text, 0, 0, "Aria"));
   EXPECT_EQ(editor::scan::Count(found, 10).listed, (std::vector<editor::scan::Listed>{{11, 4, true}, {51, 4, true}}));
-  found = editor::scan::Narrow(found, b, C(Mode::Text, 0, 0, "Tobias"));
+  // Text places are kept in a state file as number places are.
+  editor::scan::SaveCandidates(Path("text"), "game", found);
+  editor::scan::KeptCandidates kept = editor::scan::LoadCandidates(Path("text"), "game");
+  ASSERT_TRUE(kept.candidates) << kept.note;
+  EXPECT_EQ(editor::scan::Count(*kept.candidates, 10).listed, editor::scan::Count(found, 10).listed);
+  found = editor::scan::Narrow(*kept.candidates, b, C(Mode::Text, 0, 0, "Tobias"));
   EXPECT_EQ(editor::scan::Count(found, 10).listed, (std::vector<editor::scan::Listed>{{11, 6, true}}));
   EXPECT_EQ(editor::scan::Count(editor::scan::Narrow(found, c, C(Mode::Changed)), 10).count, 1);
   EXPECT_EQ(editor::scan::Count(editor::scan::Narrow(found, c, C(Mode::Unchanged)), 10).count, 0);
