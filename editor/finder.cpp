@@ -82,6 +82,7 @@ struct Texts {
   std::string text = hantext::Utf8ToJohab("글자");
   std::string started =
       hantext::Utf8ToJohab("이 세이브를 처음으로 기억했습니다. 게임에서 값을 바꾸고 세이브한 뒤 고르세요.");
+  std::string otherKind = hantext::Utf8ToJohab("글자와 수는 따로 찾으므로 처음부터 찾았습니다.");
   std::string nothingLeft = hantext::Utf8ToJohab("그런 곳이 없어 남은 곳을 그대로 둡니다.");
   std::string noSuchValue = hantext::Utf8ToJohab("그 값이 있는 곳이 없습니다.");
   std::string tooLarge = hantext::Utf8ToJohab("너무 큰 수라 1, 2, 4 바이트 어디에도 들어가지 않습니다.");
@@ -269,7 +270,10 @@ void Step(Session& s, const scan::Condition& condition) {
     s.status = s.candidates ? Text().nothingLeft : Text().noSuchValue;
     return;
   }
-  s.status = start && compares ? Text().started : "";
+  // The search keeps texts and numbers apart: a test of the other kind
+  // starts it afresh, as the engine's Narrow does.
+  const bool otherKind = s.candidates && !start && next.text != s.candidates->text;
+  s.status = (start || otherKind) && compares ? Text().started : otherKind ? Text().otherKind : "";
   try {
     scan::SaveCandidates(s.statePath, s.identity, next);
   } catch (const std::exception& error) {

@@ -215,8 +215,20 @@ TEST_F(Finder, NarrowsATextTypedInHangulAndAddsItAsAStringEntry) {
   ASSERT_EQ(run.status, 0) << run.err;
   Show(run.shots.at("second"));
   EXPECT_TRUE(CountIs(1));
+  // The text places of the first run were kept and read back.
+  EXPECT_EQ(run.err.find("set aside"), std::string::npos) << run.err;
   EXPECT_TRUE(ShowsText(32, 14, White, Blue, J("위치 31  글자 4  [다라]")));
   EXPECT_EQ(game_.Read("ZARN.CFG"), editor::WithEntry(original, {J("금"), 31, 4, editor::KindString}));
+
+  // A number after the text, or "increased", starts afresh, and says so.
+  run = Run("F3 \"32\" Enter shot:number Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Show(run.shots.at("number"));
+  EXPECT_TRUE(StatusSays("글자와 수는 따로 찾으므로 처음부터 찾았습니다."));
+  run = Run("F3 Shift+Space \"ekfk\" Enter " + Increased + " shot:increased Esc");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Show(run.shots.at("increased"));
+  EXPECT_TRUE(StatusSays("이 세이브를 처음으로 기억했습니다. 게임에서 값을 바꾸고 세이브한 뒤 고르세요."));
 }
 
 // A step that would leave no place is not taken; a maximum outside the
