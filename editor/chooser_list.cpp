@@ -2,6 +2,7 @@
 #include "editor/chooser_list.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "display/keys.h"
 #include "hantext/characters.h"
@@ -12,8 +13,23 @@ namespace editor::chooser {
 
 namespace keys = display::keys;
 
+namespace {
+
+// A name from the disk in Johab, what has no Johab code marked: converted
+// (through iconv where it is not UTF-8) once for each name and kept for the
+// run, so that redrawing a list converts nothing.
+const std::string& JohabName(const std::string& name) {
+  static std::unordered_map<std::string, std::string> converted;
+  auto it = converted.find(name);
+  if (it == converted.end())
+    it = converted.emplace(name, hantext::Utf8ToJohabReplacing(hantext::NameToUtf8(name))).first;
+  return it->second;
+}
+
+}  // namespace
+
 std::string ForScreen(const std::string& name, std::size_t width, bool fromLeft) {
-  std::string johab = hantext::Utf8ToJohabReplacing(hantext::NameToUtf8(name));
+  const std::string& johab = JohabName(name);
   if (johab.size() <= width) return johab;
   if (!fromLeft) return std::string(hantext::CutToCharacters(johab, width));
   // The last characters that fit: walk from the start to the first
