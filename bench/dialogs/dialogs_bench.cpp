@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The cost of what the popups redraw per key: a help line through the
 // markup printer, a help scroll (one window scroll and one new line), and a
-// cursor key in the item picker (four names and four description lines).
+// cursor key in the item picker (four names and four description lines);
+// and the names of a folder chooser's list as a redraw takes them, beside
+// converting them from the disk's bytes each time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,11 +12,13 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/script.h"
+#include "editor/chooser_list.h"
 #include "editor/help_screen.h"
 #include "editor/item_picker.h"
 #include "editor/markup.h"
 #include "editor/model/globals.h"
 #include "hantext/text.h"
+#include "hantext/utf8.h"
 
 namespace {
 
@@ -97,4 +101,37 @@ void BM_PickerKey(benchmark::State& state) {
 BENCHMARK(BM_PickerKey);
 
 }  // namespace
+// A list's worth of folder names: CP949 ("세이브 N", read through iconv)
+// and UTF-8 ("게임 N").
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  names.reserve(editor::chooser::ListRows);
+  for (int k = 0; k < editor::chooser::ListRows; ++k) {
+    names.push_back(k % 2 == 0 ? "\xBC\xBC\xC0\xCC\xBA\xEA " + std::to_string(k)
+                               : "\xEA\xB2\x8C\xEC\x9E\x84 " + std::to_string(k));
+  }
+  return names;
+}
+
+// The names as a redraw of the chooser's list shows them.
+void BM_ChooserNames(benchmark::State& state) {
+  const std::vector<std::string> names = FolderNames();
+  for (auto _ : state) {
+    for (const std::string& name : names) benchmark::DoNotOptimize(editor::chooser::ForScreen(name, 69));
+  }
+}
+BENCHMARK(BM_ChooserNames);
+
+// The anchor: the same names converted from the disk's bytes at every
+// redraw.
+void BM_ChooserNamesConverted(benchmark::State& state) {
+  const std::vector<std::string> names = FolderNames();
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      benchmark::DoNotOptimize(hantext::Utf8ToJohabReplacing(hantext::NameToUtf8(name)));
+    }
+  }
+}
+BENCHMARK(BM_ChooserNamesConverted);
+
 BENCHMARK_MAIN();
