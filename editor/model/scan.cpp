@@ -486,7 +486,7 @@ template <std::size_t Width, std::size_t Fixed>
     probes.last[k] = Block<Width>{} + static_cast<unsigned char>(b.back());
     probes.offset[k] = b.size() - 1;
   }
-  const std::size_t p = Groups<4>(h, 0, limit, probes, matcher);
+  const std::size_t p = Groups<8>(h, 0, limit, probes, matcher);
   return p == SIZE_MAX ? p : Groups<1>(h, p, limit, probes, matcher);
 }
 

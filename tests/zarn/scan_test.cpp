@@ -239,10 +239,10 @@ std::vector<std::uint64_t> PlainStarts(const std::string& hay, const std::string
 
 TEST(FindEach, FindsEveryStringOfOnePassAsThePlainSearchDoes) {
   std::mt19937 random(9);
-  // Files around the sizes of a block (32 starts) and of a group of blocks
-  // (128), over alphabets of 2 and 4 bytes so that first and last bytes
+  // Files around the sizes of a block (16 or 32 starts) and of a group of
+  // eight blocks (128 or 256), over alphabets of 2 and 4 bytes so that first and last bytes
   // agree often and the strings are found often, near both ends too.
-  for (const std::size_t size : {0, 1, 7, 31, 32, 33, 40, 127, 128, 129, 160, 300, 5000}) {
+  for (const std::size_t size : {0, 1, 7, 31, 32, 33, 40, 127, 128, 129, 160, 255, 256, 257, 300, 600, 5000}) {
     for (const unsigned alphabet : {2u, 4u}) {
       std::string hay(size, '\0');
       for (char& c : hay) c = static_cast<char>('a' + random() % alphabet);
