@@ -85,7 +85,8 @@ struct Sought {
 
 // Fills the starts of each of `sought` in `hay`, reading it once for all of
 // them (up to 16 at a time): the first and last bytes of every one are
-// compared with 32 starts at once, and only where they agree the whole.
+// compared with 32 starts at once (16 without AVX2), and only where they
+// agree the whole.
 void FindEach(std::string_view hay, std::vector<Sought>& sought);
 
 // The candidates a file gives on its own: every place of it (Test::Every),
