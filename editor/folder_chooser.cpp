@@ -43,8 +43,8 @@ struct Entry {
 };
 
 // What one folder shows: the recent games first, then the definition files
-// (or, where there is none but there are files, the offer to make one),
-// then the folders that are not hidden, each group in natural order.
+// (or, where there is none but the folder holds data, the offer to make
+// one), then the folders that are not hidden, each group in natural order.
 struct Shown {
   std::string path;
   std::vector<Entry> entries;
