@@ -8,7 +8,7 @@
 # run's screenshots go to SHOTS; OPTIONs go to each run (--raw).
 #   mapping.sh ZARNEDIT_REPLAY HOME SHOTS [OPTION...]
 set -eu
-replay=$1 home=$2 shots=$3
+replay=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") home=$2 shots=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 saves=$here/../../tests/data/unmapped
