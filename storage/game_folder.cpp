@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -58,9 +59,10 @@ struct GameFolder {
   UniqueFd fd;
   // The definition as DefinitionMissing found it open, for the
   // ReadDefinition that follows it, so that a load finds and opens the
-  // file once; and its name for messages.
+  // file once; its name for messages and its size when opened.
   UniqueFd found;
   std::string foundShown;
+  off_t foundSize = 0;
 };
 
 GameFolder& Folder() {
@@ -76,16 +78,14 @@ UniqueFd OpenFolderPath(const std::string& path) {
 
 UniqueFd Duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
-// The game folder, open for one lookup, and its real path.
-UniqueFd OpenRoot(std::string& realPath) {
+// The game folder, open for one lookup.
+UniqueFd OpenRoot() {
   const GameFolder& folder = Folder();
-  if (folder.chosen) {
-    realPath = folder.realPath;
-    return Duplicate(folder.fd.get());
-  }
-  realPath = RealPath(".");
-  return OpenFolderPath(".");
+  return folder.chosen ? Duplicate(folder.fd.get()) : OpenFolderPath(".");
 }
+
+// The game folder's real path, for absolute symlink targets.
+std::string RootRealPath() { return Folder().chosen ? Folder().realPath : RealPath("."); }
 
 // A process out of file descriptors is no missing file: that fails as what
 // it is, instead of counting the file as missing.
@@ -232,8 +232,14 @@ Lookup LocateAny(const std::string& name, Located& where) {
   if (name.empty()) return Miss("the name is empty");
   if (name.find('\0') != std::string::npos) return Refuse("the name holds a zero byte");
   if (IsAbsolute(name)) return Refuse("an absolute name; files must lie inside the game folder");
-  std::string rootPath;
-  UniqueFd rootFd = OpenRoot(rootPath);
+  UniqueFd rootFd = OpenRoot();
+  // The real path is taken only where it is needed (an absolute symlink
+  // target, the found file's key): a name that is missing costs no getcwd.
+  std::optional<std::string> realPath;
+  const auto rootPath = [&realPath]() -> const std::string& {
+    if (!realPath) realPath = RootRealPath();
+    return *realPath;
+  };
   FailOnTooManyFiles(rootFd, GameFolderName());
   if (!rootFd.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
   const int root = rootFd.get();
@@ -268,12 +274,13 @@ Lookup LocateAny(const std::string& name, Located& where) {
       std::string target = ReadLink(dir, actual);
       if (target.empty()) return Miss("the symlink " + actual + " cannot be read");
       if (target[0] == '/') {
-        if (rootPath.empty() || target.compare(0, rootPath.size(), rootPath) != 0 ||
-            (target.size() > rootPath.size() && target[rootPath.size()] != '/' && rootPath != "/")) {
+        const std::string& rootReal = rootPath();
+        if (rootReal.empty() || target.compare(0, rootReal.size(), rootReal) != 0 ||
+            (target.size() > rootReal.size() && target[rootReal.size()] != '/' && rootReal != "/")) {
           return Refuse("the symlink " + Shown(Joined(path) + (path.empty() ? "" : "/") + actual) + " points to " +
                         target + ", outside the game folder");
         }
-        target = target.substr(rootPath.size());
+        target = target.substr(rootReal.size());
         folders.clear();
         path.clear();
       }
@@ -309,7 +316,7 @@ Lookup LocateAny(const std::string& name, Located& where) {
     where.dir = folders.empty() ? std::move(rootFd) : std::move(folders.back());
     where.leaf = actual;
     where.shown = Shown(Joined(path));
-    where.key = rootPath + "/" + Joined(path);
+    where.key = rootPath() + "/" + Joined(path);
     where.viaSymlink = finalLink;
     where.st = st;
     return {Found::Yes, Joined(path), ""};
@@ -319,8 +326,8 @@ Lookup LocateAny(const std::string& name, Located& where) {
 
 // Whether the file is the game folder's definition file.
 bool IsDefinitionFile(const struct stat& file) {
-  std::string rootPath, actual;
-  const UniqueFd root = OpenRoot(rootPath);
+  std::string actual;
+  const UniqueFd root = OpenRoot();
   struct stat st {};
   const std::string& name = Folder().definition;
   return root.valid() && Match(root.get(), name, name, actual, st) &&
@@ -438,13 +445,11 @@ const char* NotAFile(mode_t mode) {
 // folders. It must still be a regular file on a disk. Returns no descriptor
 // when there is none; `refusal` then says why when a file of that name is
 // there but cannot serve.
-UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
+UniqueFd OpenDefinition(std::string& shown, std::string& refusal, struct stat& st) {
   const std::string& name = Folder().definition;
   shown = Shown(name);
-  std::string rootPath;
-  const UniqueFd root = OpenRoot(rootPath);
+  const UniqueFd root = OpenRoot();
   std::string actual;
-  struct stat st {};
   FailOnTooManyFiles(root, GameFolderName());
   if (!root.valid() || !Match(root.get(), name, name, actual, st)) return {};
   shown = Shown(actual);
@@ -472,7 +477,9 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
     refusal = "it lies in a view of the system (/proc, /sys), not on a disk";
     return {};
   }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // Back to blocking reads: of the flags F_SETFL changes, the open set
+  // only O_NONBLOCK.
+  ::fcntl(fd.get(), F_SETFL, 0);
   return fd;
 }
 
@@ -480,28 +487,30 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal) {
 
 bool DefinitionMissing() {
   std::string shown, refusal;
-  UniqueFd fd = OpenDefinition(shown, refusal);
+  struct stat st {};
+  UniqueFd fd = OpenDefinition(shown, refusal, st);
   if (!refusal.empty())
     SayOnce("definition " + shown + refusal, shown + " cannot be read as the definition: " + refusal);
   const bool missing = !fd.valid();
   Folder().found = std::move(fd);
   Folder().foundShown = shown;
+  Folder().foundSize = st.st_size;
   return missing;
 }
 
 std::string ReadDefinition() {
   std::string shown, refusal;
+  struct stat st {};
   UniqueFd fd = std::move(Folder().found);
   if (fd.valid()) {
     shown = Folder().foundShown;
+    st.st_size = Folder().foundSize;
   } else {
-    fd = OpenDefinition(shown, refusal);
+    fd = OpenDefinition(shown, refusal, st);
   }
   if (!fd.valid()) {
     core::Fail(core::FileNotFound, shown + ": cannot open: " + (refusal.empty() ? std::strerror(ENOENT) : refusal));
   }
-  struct stat st {};
-  ::fstat(fd.get(), &st);
   const auto tooLarge = [&](const std::string& size) {
     core::Fail(core::DefinitionTooLarge, shown + ": " + size + " bytes, more than the " +
                                              std::to_string(DefinitionSizeLimit) +

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/model/definition_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/utf8.h"
@@ -47,8 +48,11 @@ bool IsKorean(std::uint32_t c) {
 
 // The line of the first Korean character when every byte of 0x80 or more
 // belongs to a well-formed UTF-8 sequence, else 0. Johab text is almost
-// never well-formed UTF-8 as a whole, so this does not mistake it.
+// never well-formed UTF-8 as a whole, so this does not mistake it. Text
+// without such bytes, the usual definition, is passed over in one quick
+// look for them instead of being followed line by line.
 int FirstUtf8KoreanLine(std::string_view bytes) {
+  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return 0;
   int line = 1, korean = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -82,8 +86,9 @@ std::vector<std::string> ExplainDefinitionText(std::string_view bytes, bool load
         "is UTF-16-coded (byte-order mark on line 1); it needs Johab with CR LF line ends (zarn make writes it)"));
     return notes;
   }
-  const LineEnds ends = CountLineEnds(bytes);
-  if (!loaded && ends.lf > 0) {
+  // A loaded file's line ends served; only one that failed to load is
+  // looked at for them.
+  if (const LineEnds ends = loaded ? LineEnds{} : CountLineEnds(bytes); ends.lf > 0) {
     if (ends.crlf == 0 && ends.cr == 0) {
       notes.push_back(Named("has LF line ends (from line " + std::to_string(ends.firstLf) +
                             "); it needs CR LF (zarn make writes it)"));
