@@ -42,6 +42,19 @@ void Convert8(std::uint64_t indices, std::uint32_t* out) {
   }
 }
 
+// Whether the Block bytes at `a` and `b` are the same, compared as 16-byte
+// vectors (SSE2 on x86-64; 8-byte words in WebAssembly without its SIMD).
+constexpr int Block = 64;
+using Lanes = std::uint64_t __attribute__((vector_size(16)));
+bool SameBlock(const std::uint8_t* a, const std::uint8_t* b) {
+  Lanes x[Block / 16], y[Block / 16];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  Lanes differ = x[0] ^ y[0];
+  for (int i = 1; i < Block / 16; ++i) differ |= x[i] ^ y[i];
+  return (differ[0] | differ[1]) == 0;
+}
+
 }  // namespace
 
 PagePicture::PagePicture() : shown_(ScreenPixels, 0), rgba_(ScreenPixels, MakeRgbaTable()[0]) {}
@@ -49,19 +62,32 @@ PagePicture::PagePicture() : shown_(ScreenPixels, 0), rgba_(ScreenPixels, MakeRg
 std::span<const Rect> PagePicture::Update(const std::uint8_t* indices, const Rect& changed) {
   std::size_t parts = 0;
   // Rows are 640 pixels, a multiple of 8, so no group reaches past a row.
-  const int first = changed.x1 & ~7, last = changed.x2 | 7;
+  const int first = changed.x1 & ~7, end = (changed.x2 | 7) + 1;
+  std::uint8_t* const shown = shown_.data();
+  std::uint32_t* const rgba = rgba_.data();
   for (int top = changed.y1 - changed.y1 % BandRows; top <= changed.y2; top += BandRows) {
     Rect part{ScreenWidth, ScreenHeight, -1, -1};
     for (int y = std::max(top, changed.y1); y <= std::min(top + BandRows - 1, changed.y2); ++y) {
       const std::size_t row = static_cast<std::size_t>(y) * ScreenWidth;
-      for (int x = first; x <= last; x += 8) {
-        std::uint64_t now, before;
-        std::memcpy(&now, indices + row + x, sizeof now);
-        std::memcpy(&before, shown_.data() + row + x, sizeof before);
-        if (now == before) continue;
-        std::memcpy(shown_.data() + row + x, &now, sizeof now);
-        Convert8(now, rgba_.data() + row + x);
-        part = {std::min(part.x1, x), std::min(part.y1, y), std::max(part.x2, x + 7), y};
+      const std::uint8_t* const now = indices + row;
+      std::uint8_t* const before = shown + row;
+      int x = first;
+      while (x < end) {
+        // Most of a changed rectangle is as it was: a block at a time past that.
+        if (x + Block <= end && SameBlock(now + x, before + x)) {
+          x += Block;
+          continue;
+        }
+        const int stop = std::min(x + Block, end);
+        for (; x < stop; x += 8) {
+          std::uint64_t group, was;
+          std::memcpy(&group, now + x, sizeof group);
+          std::memcpy(&was, before + x, sizeof was);
+          if (group == was) continue;
+          std::memcpy(before + x, &group, sizeof group);
+          Convert8(group, rgba + row + x);
+          part = {std::min(part.x1, x), std::min(part.y1, y), std::max(part.x2, x + 7), y};
+        }
       }
     }
     if (!part.Empty()) parts_[parts++] = part;

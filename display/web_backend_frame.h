@@ -21,10 +21,11 @@ class PagePicture {
 
   // Brings the picture up to the colour indices of the screen within
   // `changed` (a rectangle on the screen that holds every pixel changed
-  // since the last update), 8 pixels at a time, and gives the parts that
-  // changed: for each band of 16 pixel rows at most one rectangle, bands
-  // without a change left out, top to bottom. Whole groups of 8 pixels
-  // count, so a part may reach a few unchanged pixels to either side.
+  // since the last update), passing over 64 unchanged pixels at a time and
+  // converting changed ones 8 at a time, and gives the parts that changed:
+  // for each band of 16 pixel rows at most one rectangle, bands without a
+  // change left out, top to bottom. Whole groups of 8 pixels count, so a
+  // part may reach a few unchanged pixels to either side.
   std::span<const Rect> Update(const std::uint8_t* indices, const Rect& changed);
 
   // 640 x 480 RGBA pixels, laid out as the screen is.

@@ -53,6 +53,9 @@ TEST(PagePicture, ShowsEveryPixelInItsColourAndNamesTheBandsThatChanged) {
       {"every colour on the first band", {0, 0, 639, 15}, -1, {0, 0, 639, 15}, {{0, 0, 639, 15}}},
       {"the last pixel, the whole screen said changed", {639, 479, 639, 479}, 15, whole, {{632, 479, 639, 479}}},
       {"one pixel in a wide changed rectangle", {5, 470, 5, 470}, 9, {5, 470, 600, 475}, {{0, 470, 7, 470}}},
+      {"one pixel past blocks that stayed", {300, 205, 300, 205}, 12, {0, 190, 639, 210}, {{296, 205, 303, 205}}},
+      {"one pixel after a row's last whole block", {590, 300, 590, 300}, 3, {0, 300, 599, 300}, {{584, 300, 591, 300}}},
+      {"a box across the edges of blocks", {60, 400, 131, 401}, 6, {0, 398, 639, 403}, {{56, 400, 135, 401}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
