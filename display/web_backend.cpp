@@ -36,11 +36,15 @@ EM_JS(int, zarn_page_next_event, (char* name, int size), {
   return e.flags;
 });
 
-// Resolves when the page has a keyboard event or a restart request waiting,
+// Returns when the page has a keyboard event or a restart request waiting,
 // or after `ms` milliseconds (never, for a negative `ms`). The page looks at
 // the user's game folder only here, while the program waits; returns how
-// many files it read in again.
-EM_ASYNC_JS(int, zarn_page_wait, (int ms), { return await Module.page.waitForEvent(ms); });
+// many files it read in again. The program yields to the browser unless an
+// event waits already, and resumes within the handler of the event that
+// wakes it, with no promise in between (the link names this import
+// among those that may yield).
+EM_JS(int, zarn_page_wait, (int ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForEvent(ms, wakeUp); }); });
 
 EM_JS(int, zarn_page_restart_requested, (), { return Module.page.restartRequested() ? 1 : 0; });
 EM_JS(void, zarn_page_take_restart, (), { Module.page.takeRestart(); });

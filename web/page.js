@@ -345,16 +345,25 @@
       if (workStart === null) workStart = performance.now();
       return event;
     },
-    async waitForEvent(ms) {
-      if (!queue.length && !restart && !lookWanted) {
-        await new Promise((resolve) => {
-          wake = resolve;
-          if (ms >= 0) setTimeout(wakeProgram, ms);
-        });
+    // Calls `done` with the number of files a look read in again once an
+    // event or a restart request waits or `ms` milliseconds (never, for a
+    // negative `ms`) have passed: at once if one waits already, else from
+    // the handler that queues it, so that the program resumes within it.
+    waitForEvent(ms, done) {
+      const go = () => {
+        if (!lookWanted) {
+          done(0);
+          return;
+        }
+        lookWanted = false;
+        look().then(done);
+      };
+      if (queue.length || restart || lookWanted) {
+        go();
+        return;
       }
-      if (!lookWanted) return 0;
-      lookWanted = false;
-      return look();
+      wake = go;
+      if (ms >= 0) setTimeout(wakeProgram, ms);
     },
     restartRequested: () => restart,
     takeRestart() { restart = false; },
