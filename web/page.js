@@ -45,15 +45,14 @@
   let restart = false;
   const state = { folder: null, waiting: false, pushed: 0, taken: 0, busyMs: 0, frames: 0, firstFrameMs: null, beeps: 0, ended: null, looks: 0 };
 
-  // The program has dealt with every key and waits for the next one; the
-  // events still queued, if any, are key-ups it need not wake for.
+  // The program has dealt with every key and waits for the next one.
   // workStart is when the page received the first event since the program
   // last settled that the program had to deal with: the time from there to
   // the next settle (the key handlers, the program resumed, its drawing put
   // on the canvas) is what keys cost (state.busyMs). The wait for the
   // browser's next frame that shows the canvas is not counted.
   let workStart = null;
-  const settled = () => state.waiting && !restart && queue.every((event) => event.quiet);
+  const settled = () => state.waiting && !restart && !queue.length;
   const settledWaiters = [];
   // Resolves when the program has next dealt with every key given to it, at
   // once if it has; what follows runs before the program goes on.
@@ -61,9 +60,8 @@
     return settled() ? Promise.resolve() : new Promise((resolve) => settledWaiters.push(resolve));
   }
   // The canvas as it is when the program first settles after `n` keyboard
-  // events in all (taken, or queued key-ups it need not take yet), read at
-  // that moment (a cursor that blinks
-  // later does not show).
+  // events in all (taken, or key-ups it has no use for), read at that
+  // moment (a cursor that blinks later does not show).
   const captures = [];
   function captureAfter(n) {
     return new Promise((resolve) => captures.push({ n, resolve }));
@@ -111,21 +109,22 @@
     return e.code && e.code !== 'Unidentified' ? e.code : e.key;
   }
 
-  // The key-up of a key other than a modifier gives the program no key
-  // (only modifiers are held, tapped or typed codes with): it waits in the
-  // queue, and the program takes it with the next event, woken once a key.
+  // The key-up of a key other than a modifier gives the program nothing
+  // (only modifiers are held, tapped or typed codes with, and the next
+  // event brings the modifiers' state again): it counts as taken at once.
   const modifierName = /^(Shift|Control|Alt|Meta|OS)/;
 
   function push(e, down, start) {
     const flags = 1 | (down ? 2 : 0) | (e.repeat ? 4 : 0) | (e.shiftKey ? 8 : 0) | (e.ctrlKey ? 16 : 0) |
       (e.altKey ? 32 : 0) | (e.getModifierState('CapsLock') ? 64 : 0) | (e.getModifierState('NumLock') ? 128 : 0);
-    const name = keyName(e), quiet = !down && !modifierName.test(name);
-    queue.push({ name, flags, quiet });
+    const name = keyName(e);
     state.pushed++;
-    if (quiet) {
+    if (!down && !modifierName.test(name)) {
+      state.taken++;
       if (settled()) takeCaptures();
       return;
     }
+    queue.push({ name, flags });
     if (workStart === null && state.waiting) workStart = start;
     if (down && savingKey(e)) wantLook();
     wakeProgram();
