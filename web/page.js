@@ -200,12 +200,15 @@
     skipped.length = 0;
   }
 
+  // Starts the program over on `folder` once the caller is done, so that
+  // what the page says about the folder comes before what the editor then
+  // says (that it has ended, say).
   function startOver(folder) {
     next = folder;
     restart = true;
-    wakeProgram();
     folderLine.textContent = folder.label;
     if (document.activeElement !== text) canvas.focus();
+    queueMicrotask(wakeProgram);
   }
 
   // A name the folder may hold: one file directly in it.

@@ -551,6 +551,10 @@ const saveSteps = parseScript(fs.readFileSync(saveScript, 'utf8'));
   check(shown === empty.stdout && shown.length > 0, `missing definition: the page shows ${JSON.stringify(shown)}`);
   check(await page.$eval('#screen', (e) => e.hidden), 'missing definition: the canvas gives way to the text');
   check((await page.evaluate(() => zarnedit.state.beeps)) - beepsBefore === empty.beeps, 'missing definition: the bell');
+  // The page says last what the editor did with the folder, after its own
+  // word that the folder was opened.
+  const lastSaid = await page.$eval('#status', (e) => e.textContent);
+  check(/the editor has ended/.test(lastSaid), `missing definition: the status line says the editor has ended: ${lastSaid}`);
   await page.close();
 }
 
