@@ -25,17 +25,21 @@ class BoundedTable {
 
   T& operator()(int i) { return items_[Slot(i)]; }
   const T& operator()(int i) const { return items_[Slot(i)]; }
-  void Clear() { items_.fill(T{}); }
+  void Clear() { Fill(T{}); }
+  void Fill(const T& value) { items_.fill(value); }
   // All elements in index order, for handing the table to a buffer-taking call.
   std::span<T> Span() { return items_; }
 
  private:
+  // The check is inlined at every access; the failure, out of line, is not.
   static std::size_t Slot(int i) {
-    if (i < Lo || i > Hi) {
-      Fail(IndexOutOfRange,
-           "table index " + std::to_string(i) + " outside " + std::to_string(Lo) + ".." + std::to_string(Hi));
-    }
+    if (i < Lo || i > Hi) [[unlikely]]
+      OutOfRange(i);
     return static_cast<std::size_t>(i - Lo);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void OutOfRange(int i) {
+    Fail(IndexOutOfRange,
+         "table index " + std::to_string(i) + " outside " + std::to_string(Lo) + ".." + std::to_string(Hi));
   }
   std::array<T, Hi - Lo + 1> items_{};
 };
@@ -46,8 +50,10 @@ class BoundedTable2 {
  public:
   T& operator()(int i, int j) { return rows_(i)(j); }
   const T& operator()(int i, int j) const { return rows_(i)(j); }
+  // One blank element serves every row.
   void Clear() {
-    for (int i = Lo1; i <= Hi1; ++i) rows_(i).Clear();
+    const T blank{};
+    for (int i = Lo1; i <= Hi1; ++i) rows_(i).Fill(blank);
   }
 
  private:
@@ -61,7 +67,14 @@ template <std::size_t N>
 class FixedString {
  public:
   FixedString() : text_(N, ' ') {}
-  FixedString(std::string_view s) { Assign(s); }  // NOLINT: assignment from text is the point
+  FixedString(std::string_view s) : FixedString() { Assign(s); }  // NOLINT: assignment from text is the point
+  FixedString(const FixedString&) = default;
+  // Copied in place, as text is assigned. There is no move: every one holds
+  // its N bytes.
+  FixedString& operator=(const FixedString& other) {
+    std::char_traits<char>::move(text_.data(), other.text_.data(), N);
+    return *this;
+  }
   FixedString& operator=(std::string_view s) {
     Assign(s);
     return *this;
@@ -71,9 +84,12 @@ class FixedString {
   bool operator==(const FixedString&) const = default;
 
  private:
+  // In place: the bytes are copied over the N held and the rest blanked, so
+  // nothing is allocated. The text may be a view of this string itself.
   void Assign(std::string_view s) {
-    text_.assign(s.substr(0, N));
-    text_.resize(N, ' ');
+    const std::size_t n = std::min(s.size(), N);
+    std::char_traits<char>::move(text_.data(), s.data(), n);
+    std::fill(text_.begin() + static_cast<std::ptrdiff_t>(n), text_.end(), ' ');
   }
   std::string text_;
 };

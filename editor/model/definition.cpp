@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string_view>
 
 #include "core/runtime.h"
@@ -16,10 +15,11 @@
 namespace editor {
 namespace {
 
-// The names exactly as read; they exist only while the file is loaded.
+// The names exactly as read, views of the file's bytes; they exist only
+// while the file is loaded.
 struct RawNames {
-  BoundedTable<std::string, 1, MaxEntries> entries;
-  BoundedTable<std::string, 1, MaxItems> items;
+  BoundedTable<std::string_view, 1, MaxEntries> entries;
+  BoundedTable<std::string_view, 1, MaxItems> items;
 };
 
 // The failure's message with a line for each likely cause of a file made
@@ -46,7 +46,7 @@ void ReadEntries(DefinitionReader& in, RawNames& raw) {
   }
 }
 
-bool StartsWithEnd(const std::string& line) {
+bool StartsWithEnd(std::string_view line) {
   if (line.size() < 3) return false;
   for (int k = 0; k < 3; ++k) {
     const char upper = (line[k] >= 'a' && line[k] <= 'z') ? static_cast<char>(line[k] - 32) : line[k];
@@ -58,7 +58,7 @@ bool StartsWithEnd(const std::string& line) {
 void ReadHelp(DefinitionReader& in) {
   HelpLineCount = 0;
   for (int h = 1; h <= MaxHelpLines; ++h) {
-    const std::string line = in.ReadLineField();
+    const std::string_view line = in.ReadLineField();
     HelpLine(h) = line;
     if (StartsWithEnd(line)) HelpLineCount = static_cast<std::int16_t>(h - 1);
   }
@@ -82,7 +82,7 @@ void ReadItems(DefinitionReader& in, RawNames& raw) {
 
 // The index of the first empty name minus 1, or all of them.
 template <int N>
-std::int16_t CountUntilEmpty(const BoundedTable<std::string, 1, N>& names) {
+std::int16_t CountUntilEmpty(const BoundedTable<std::string_view, 1, N>& names) {
   for (int i = 1; i <= N; ++i) {
     if (names(i).empty()) return static_cast<std::int16_t>(i - 1);
   }
@@ -100,22 +100,22 @@ bool FileMissing(const std::string& name) { return storage::FileMissing(name); }
 
 std::string LoadDefinitionTables(std::vector<LineField>* fields) {
   std::string bytes = storage::ReadDefinition();
-  auto raw = std::make_unique<RawNames>();
+  RawNames raw;
   bool items = false;
   try {
     DefinitionReader in(bytes, fields);
     ReadHeader(in);
-    ReadEntries(in, *raw);
+    ReadEntries(in, raw);
     ReadHelp(in);
     items = AnyItemEntry();
-    if (items) ReadItems(in, *raw);
+    if (items) ReadItems(in, raw);
   } catch (const core::RuntimeFailure& failure) {
     throw core::RuntimeFailure(failure.code(), WithLikelyCauses(failure.what(), bytes));
   }
-  EntryCount = CountUntilEmpty(raw->entries);
-  for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw->entries(i);
-  ItemCount = items ? CountUntilEmpty(raw->items) : std::int16_t{0};
-  for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw->items(k);
+  EntryCount = CountUntilEmpty(raw.entries);
+  for (int i = 1; i <= MaxEntries; ++i) EntryName(i) = raw.entries(i);
+  ItemCount = items ? CountUntilEmpty(raw.items) : std::int16_t{0};
+  for (int k = 1; k <= MaxItems; ++k) ItemName(k) = raw.items(k);
   FillLongMaxDigits();
   LoadSideFile();
   return bytes;

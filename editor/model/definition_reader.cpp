@@ -30,12 +30,12 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-std::string DefinitionReader::ReadLineField() {
+std::string_view DefinitionReader::ReadLineField() {
   if (AtEnd()) FailAt(core::ReadPastEnd, "the file ends where a line was expected");
   const std::size_t start = pos_;
   while (!AtEnd() && Peek() != CR) ++pos_;
-  std::string line(bytes_.substr(start, pos_ - start));
-  if (fields_ != nullptr) fields_->push_back({line_, line});
+  const std::string_view line = bytes_.substr(start, pos_ - start);
+  if (fields_ != nullptr) fields_->push_back({line_, std::string(line)});
   if (AtEnd()) {
     ++line_;  // the end of the file ended this line; a next one would be the next line
   } else {

@@ -27,8 +27,9 @@ class DefinitionReader {
 
   // The bytes up to CR (CR and a LF right after it consumed), or up to the
   // end of the file for a last line without CR. A LF alone stays in the
-  // field. Failure ReadPastEnd at the end of the file.
-  std::string ReadLineField();
+  // field. The field is a view of the bytes the reader was given. Failure
+  // ReadPastEnd at the end of the file.
+  std::string_view ReadLineField();
 
   // A signed decimal integer that must fit in `bits` bits. Fields are ended
   // by a comma, blanks or a line end (consumed with them) or the end of the

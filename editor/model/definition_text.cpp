@@ -42,6 +42,14 @@ LineEnds CountLineEnds(std::string_view bytes) {
   return ends;
 }
 
+// Whether a byte is 0x80 or more: one pass without an early way out, which
+// the compiler turns into vector operations.
+bool AnyHighByte(std::string_view bytes) {
+  unsigned char any = 0;
+  for (const char c : bytes) any |= static_cast<unsigned char>(c);
+  return any >= 0x80;
+}
+
 bool IsKorean(std::uint32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7A3);
 }
@@ -52,7 +60,7 @@ bool IsKorean(std::uint32_t c) {
 // without such bytes, the usual definition, is passed over in one quick
 // look for them instead of being followed line by line.
 int FirstUtf8KoreanLine(std::string_view bytes) {
-  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) return 0;
+  if (!AnyHighByte(bytes)) return 0;
   int line = 1, korean = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);

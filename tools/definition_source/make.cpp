@@ -137,7 +137,7 @@ class SourceReader {
     try {
       for (const char f : shape) {
         if (f == 'L') {
-          read.texts.push_back(in.ReadLineField());
+          read.texts.emplace_back(in.ReadLineField());
         } else {
           read.numbers.push_back(in.ReadNumberField(f == '4' ? 32 : 16));
         }

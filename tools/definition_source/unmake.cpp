@@ -128,7 +128,7 @@ class Unmaker {
  private:
   Field ReadLine() {
     const std::size_t start = in_.Position();
-    std::string text = in_.ReadLineField();
+    std::string text(in_.ReadLineField());
     return {std::move(text), bytes_.substr(start, in_.Position() - start)};
   }
 
@@ -176,7 +176,7 @@ class Unmaker {
     std::size_t used = 0;  // records up to the last one that make does not fill in
     for (int i = 0; i < MaxEntries; ++i) {
       const std::size_t start = in_.Position();
-      const std::string name = in_.ReadLineField();
+      const std::string name(in_.ReadLineField());
       const std::int64_t pos = in_.ReadNumberField(32), max = in_.ReadNumberField(32), kind = in_.ReadNumberField(16);
       const std::string_view bytes = bytes_.substr(start, in_.Position() - start);
       const bool unused = name.empty();
@@ -242,7 +242,7 @@ class Unmaker {
     bool unusedSeen = false;
     for (int k = 0; k < MaxItems; ++k) {
       const std::size_t start = in_.Position();
-      const std::string name = in_.ReadLineField();
+      const std::string name(in_.ReadLineField());
       const std::int64_t code = in_.ReadNumberField(16);
       std::string lines[4];
       for (std::string& line : lines) line = in_.ReadLineField();
