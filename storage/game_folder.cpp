@@ -29,10 +29,29 @@
 
 namespace storage {
 
-std::vector<std::string> NamesIn(int dir, const std::function<bool(const char*)>& keep) {
+namespace {
+
+int OpenListing(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// The names that `keep` takes in the folder open as `listing`, in the
+// folder's order; `listing` is closed.
+std::vector<std::string> ListNames(int listing, const std::function<bool(const char*)>& keep) {
   std::vector<std::string> names;
-  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
+#ifdef __linux__
+  // The entries as the system gives them: a stream over the descriptor
+  // would only look at it again first (its status and flags), three more
+  // system calls a listing.
+  alignas(dirent64) char buffer[32768];
+  ssize_t got = 0;
+  while ((got = ::getdents64(listing, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      if (keep(entry->d_name)) names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(listing);
+#else
   DIR* stream = ::fdopendir(listing);
   if (stream == nullptr) {
     ::close(listing);
@@ -42,7 +61,16 @@ std::vector<std::string> NamesIn(int dir, const std::function<bool(const char*)>
     if (keep(entry->d_name)) names.emplace_back(entry->d_name);
   }
   ::closedir(stream);
+#endif
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> NamesIn(int dir, const std::function<bool(const char*)>& keep) {
+  const int listing = OpenListing(dir);
+  if (listing < 0) return {};
+  return ListNames(listing, keep);
 }
 
 namespace {
@@ -78,7 +106,12 @@ UniqueFd OpenFolderPath(const std::string& path) {
 
 UniqueFd Duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
-// The game folder, open for one lookup.
+// The game folder to look names up in: the chosen folder's descriptor, or
+// the current folder, whichever it is at this lookup. Nothing is opened for
+// it; only a lookup that hands the folder on opens it (OpenRoot).
+int RootDir() { return Folder().chosen ? Folder().fd.get() : AT_FDCWD; }
+
+// The game folder, open, for a file found in it.
 UniqueFd OpenRoot() {
   const GameFolder& folder = Folder();
   return folder.chosen ? Duplicate(folder.fd.get()) : OpenFolderPath(".");
@@ -88,9 +121,11 @@ UniqueFd OpenRoot() {
 std::string RootRealPath() { return Folder().chosen ? Folder().realPath : RealPath("."); }
 
 // A process out of file descriptors is no missing file: that fails as what
-// it is, instead of counting the file as missing.
-void FailOnTooManyFiles(const UniqueFd& fd, const std::string& shown) {
-  if (!fd.valid() && (errno == EMFILE || errno == ENFILE)) {
+// it is, instead of counting the file as missing. A descriptor that a lookup
+// needs for itself (the game folder, a folder on the way, a listing) is
+// said as the game folder's.
+void FailOnTooManyFiles(int fd, const std::string& shown) {
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
     core::Fail(core::PathAccessError, shown + ": cannot open: " + std::strerror(errno));
   }
 }
@@ -146,7 +181,11 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
 // The names in folder `dir` that equal `part` but for the case of ASCII
 // letters, in byte order.
 std::vector<std::string> CaseVariants(int dir, const std::string& part) {
-  std::vector<std::string> names = NamesIn(dir, [&part](const char* name) { return EqualIgnoringCase(part, name); });
+  const int listing = OpenListing(dir);
+  FailOnTooManyFiles(listing, GameFolderName());
+  if (listing < 0) return {};
+  std::vector<std::string> names =
+      ListNames(listing, [&part](const char* name) { return EqualIgnoringCase(part, name); });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -232,7 +271,6 @@ Lookup LocateAny(const std::string& name, Located& where) {
   if (name.empty()) return Miss("the name is empty");
   if (name.find('\0') != std::string::npos) return Refuse("the name holds a zero byte");
   if (IsAbsolute(name)) return Refuse("an absolute name; files must lie inside the game folder");
-  UniqueFd rootFd = OpenRoot();
   // The real path is taken only where it is needed (an absolute symlink
   // target, the found file's key): a name that is missing costs no getcwd.
   std::optional<std::string> realPath;
@@ -240,9 +278,7 @@ Lookup LocateAny(const std::string& name, Located& where) {
     if (!realPath) realPath = RootRealPath();
     return *realPath;
   };
-  FailOnTooManyFiles(rootFd, GameFolderName());
-  if (!rootFd.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
-  const int root = rootFd.get();
+  const int root = RootDir();
 
   std::deque<std::string> todo = Components(name);
   std::vector<UniqueFd> folders;  // the folders below the game folder on the way
@@ -301,6 +337,7 @@ Lookup LocateAny(const std::string& name, Located& where) {
     if (!todo.empty()) {
       if (!S_ISDIR(st.st_mode)) return Miss(Shown(Joined(path)) + " is not a folder");
       UniqueFd next = OpenFolder(dir, actual);
+      FailOnTooManyFiles(next.get(), GameFolderName());
       if (!next.valid()) return Miss(Shown(Joined(path)) + ": " + std::strerror(errno));
       folders.push_back(std::move(next));
       continue;
@@ -309,11 +346,14 @@ Lookup LocateAny(const std::string& name, Located& where) {
     // is refused.
     if (S_ISDIR(st.st_mode)) return Miss(Shown(Joined(path)) + " is a folder");
     if (!S_ISREG(st.st_mode)) return Refuse(Shown(Joined(path)) + " is no regular file (a device, FIFO or socket)");
+    UniqueFd holder = folders.empty() ? OpenRoot() : std::move(folders.back());
+    FailOnTooManyFiles(holder.get(), GameFolderName());
+    if (!holder.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
     UniqueFd probe(::openat(dir, actual.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (probe.valid() && IsSystemView(probe.get())) {
       return Refuse(Shown(Joined(path)) + " lies in a view of the system (/proc, /sys), not on a disk");
     }
-    where.dir = folders.empty() ? std::move(rootFd) : std::move(folders.back());
+    where.dir = std::move(holder);
     where.leaf = actual;
     where.shown = Shown(Joined(path));
     where.key = rootPath() + "/" + Joined(path);
@@ -327,11 +367,11 @@ Lookup LocateAny(const std::string& name, Located& where) {
 // Whether the file is the game folder's definition file.
 bool IsDefinitionFile(const struct stat& file) {
   std::string actual;
-  const UniqueFd root = OpenRoot();
+  const int root = RootDir();
   struct stat st {};
   const std::string& name = Folder().definition;
-  return root.valid() && Match(root.get(), name, name, actual, st) &&
-         ::fstatat(root.get(), actual.c_str(), &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+  return Match(root, name, name, actual, st) && ::fstatat(root, actual.c_str(), &st, 0) == 0 &&
+         st.st_dev == file.st_dev && st.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -448,14 +488,15 @@ const char* NotAFile(mode_t mode) {
 UniqueFd OpenDefinition(std::string& shown, std::string& refusal, struct stat& st) {
   const std::string& name = Folder().definition;
   shown = Shown(name);
-  const UniqueFd root = OpenRoot();
+  const int root = RootDir();
   std::string actual;
-  FailOnTooManyFiles(root, GameFolderName());
-  if (!root.valid() || !Match(root.get(), name, name, actual, st)) return {};
+  if (!Match(root, name, name, actual, st)) return {};
   shown = Shown(actual);
   // What the name leads to is looked at before it is opened: a device or a
-  // FIFO is never opened.
-  if (::fstatat(root.get(), actual.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
+  // FIFO is never opened. The match looked at the name itself; only a
+  // symlink needs following.
+  const bool looked = !S_ISLNK(st.st_mode) || ::fstatat(root, actual.c_str(), &st, 0) == 0;
+  if (looked && !S_ISREG(st.st_mode)) {
     refusal = NotAFile(st.st_mode);
     return {};
   }
@@ -463,8 +504,8 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal, struct stat& s
     refusal = std::strerror(error);
     return {};
   }
-  UniqueFd fd(::openat(root.get(), actual.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  FailOnTooManyFiles(fd, shown);
+  UniqueFd fd(::openat(root, actual.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FailOnTooManyFiles(fd.get(), shown);
   if (!fd.valid()) {
     if (errno != ENOENT) refusal = std::strerror(errno);
     return {};
