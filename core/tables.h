@@ -72,7 +72,7 @@ class FixedString {
   // Copied in place, as text is assigned. There is no move: every one holds
   // its N bytes.
   FixedString& operator=(const FixedString& other) {
-    std::char_traits<char>::move(text_.data(), other.text_.data(), N);
+    if (this != &other) std::char_traits<char>::copy(text_.data(), other.text_.data(), N);
     return *this;
   }
   FixedString& operator=(std::string_view s) {

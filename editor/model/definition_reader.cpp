@@ -45,16 +45,15 @@ std::string_view DefinitionReader::ReadLineField() {
 }
 
 std::int64_t DefinitionReader::ReadNumberField(int bits) {
-  while (!AtEnd() && Peek() == ' ') ++pos_;
+  pos_ = Scan(pos_, [](char c) { return c == ' '; });
   if (AtEnd()) FailAt(core::ReadPastEnd, "the file ends where a number was expected");
   if (Peek() == CR) {
     ConsumeLineEnd();
     return 0;
   }
   const std::size_t start = pos_;
-  while (!AtEnd() && Peek() != ',' && Peek() != ' ' && Peek() != CR) ++pos_;
-  const std::string_view text = bytes_.substr(start, pos_ - start);
-  const std::int64_t value = Convert(text, bits);
+  pos_ = Scan(start, [](char c) { return c != ',' && c != ' ' && c != CR; });
+  const std::int64_t value = Convert(bytes_.substr(start, pos_ - start), bits);
   ConsumeSeparator();
   return value;
 }
@@ -74,7 +73,7 @@ void DefinitionReader::ConsumeSeparator() {
     return;
   }
   if (Peek() == ' ') {
-    while (!AtEnd() && Peek() == ' ') ++pos_;
+    pos_ = Scan(pos_, [](char c) { return c == ' '; });
     if (!AtEnd() && Peek() == ',') {
       ++pos_;
       return;
@@ -87,28 +86,30 @@ std::int64_t DefinitionReader::Convert(std::string_view text, int bits) const {
   if (text.empty()) return 0;
   const std::int64_t high = (std::int64_t{1} << (bits - 1)) - 1, low = -high - 1;
   std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  if (i == text.size()) FailAt(core::TypeMismatch, Quoted(text) + " is not a number");
+  const bool negative = text[0] == '-';
+  if (text[0] == '-' || text[0] == '+') ++i;
+  if (i == text.size()) FailNotNumber(text);
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') {
-      FailAt(core::TypeMismatch, Quoted(text) + " is not a number");
-    }
+    if (text[i] < '0' || text[i] > '9') FailNotNumber(text);
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > high + 1) {
-      FailAt(core::Overflow, "the number " + Quoted(text) + " does not fit " + std::to_string(bits) + " bits");
-    }
+    if (magnitude > high + 1) FailTooWide(text, bits);
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value < low || value > high) {
-    FailAt(core::Overflow, "the number " + Quoted(text) + " does not fit " + std::to_string(bits) + " bits");
-  }
+  if (value < low || value > high) FailTooWide(text, bits);
   return value;
 }
 
-void DefinitionReader::FailAt(int code, const std::string& what) const {
-  core::Fail(code, std::string(DefinitionFileName) + " line " + std::to_string(line_) + ": " + what);
+void DefinitionReader::FailNotNumber(std::string_view text) const {
+  FailAt(core::TypeMismatch, Quoted(text) + " is not a number");
+}
+
+void DefinitionReader::FailTooWide(std::string_view text, int bits) const {
+  FailAt(core::Overflow, "the number " + Quoted(text) + " does not fit " + std::to_string(bits) + " bits");
+}
+
+void DefinitionReader::FailAt(int code, std::string_view what) const {
+  core::Fail(code, std::string(DefinitionFileName) + " line " + std::to_string(line_) + ": " + std::string(what));
 }
 
 }  // namespace editor

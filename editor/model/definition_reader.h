@@ -44,10 +44,23 @@ class DefinitionReader {
  private:
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   char Peek() const { return bytes_[pos_]; }
+  // The first position from `from` on whose byte `go` does not take, or the
+  // end. The position is held apart from pos_ on the way: a byte could
+  // otherwise be the member itself, for all the compiler knows, and the
+  // member would be stored and the bytes read anew at every step.
+  template <class Go>
+  std::size_t Scan(std::size_t from, Go go) const {
+    const char* bytes = bytes_.data();
+    while (from < bytes_.size() && go(bytes[from])) ++from;
+    return from;
+  }
   void ConsumeLineEnd();
   void ConsumeSeparator();
   std::int64_t Convert(std::string_view text, int bits) const;
-  [[noreturn]] void FailAt(int code, const std::string& what) const;
+  // The failures, out of the way of the fields that read.
+  [[noreturn, gnu::cold, gnu::noinline]] void FailNotNumber(std::string_view text) const;
+  [[noreturn, gnu::cold, gnu::noinline]] void FailTooWide(std::string_view text, int bits) const;
+  [[noreturn, gnu::cold, gnu::noinline]] void FailAt(int code, std::string_view what) const;
 
   std::string_view bytes_;
   std::vector<LineField>* fields_;
