@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -233,7 +234,18 @@ std::string ReadLink(int dir, const std::string& leaf) {
 }
 
 // A file system that holds no files of its own but views of the system.
-// Only Linux has them (the page's in-memory file system has none).
+// Only Linux has them (the page's in-memory file system has none). They
+// have no device of their own (major 0, like file systems in memory or on
+// the network), so a file of a device with another major number, a disk's,
+// lies in none and its file system needs no look.
+bool MayBeSystemView([[maybe_unused]] dev_t device) {
+#ifdef __linux__
+  return major(device) == 0;
+#else
+  return false;
+#endif
+}
+
 bool IsSystemView([[maybe_unused]] int fd) {
 #ifdef __linux__
   struct statfs fs {};
@@ -349,9 +361,11 @@ Lookup LocateAny(const std::string& name, Located& where) {
     UniqueFd holder = folders.empty() ? OpenRoot() : std::move(folders.back());
     FailOnTooManyFiles(holder.get(), GameFolderName());
     if (!holder.valid()) return Miss("the game folder cannot be opened: " + std::string(std::strerror(errno)));
-    UniqueFd probe(::openat(dir, actual.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (probe.valid() && IsSystemView(probe.get())) {
-      return Refuse(Shown(Joined(path)) + " lies in a view of the system (/proc, /sys), not on a disk");
+    if (MayBeSystemView(st.st_dev)) {
+      UniqueFd probe(::openat(dir, actual.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (probe.valid() && IsSystemView(probe.get())) {
+        return Refuse(Shown(Joined(path)) + " lies in a view of the system (/proc, /sys), not on a disk");
+      }
     }
     where.dir = std::move(holder);
     where.leaf = actual;
@@ -514,7 +528,7 @@ UniqueFd OpenDefinition(std::string& shown, std::string& refusal, struct stat& s
     refusal = NotAFile(st.st_mode);
     return {};
   }
-  if (IsSystemView(fd.get())) {
+  if (MayBeSystemView(st.st_dev) && IsSystemView(fd.get())) {
     refusal = "it lies in a view of the system (/proc, /sys), not on a disk";
     return {};
   }
