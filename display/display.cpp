@@ -16,6 +16,10 @@ namespace {
 
 std::array<std::uint8_t, ScreenPixels> screen{};
 std::uint64_t frameVersion = 0;
+// The frame version when the screen was last all 0, as it starts: every
+// drawing moves the version, so while it is the same the screen needs no
+// clearing.
+std::uint64_t blankVersion = 0;
 bool graphics = false;
 Backend* backend = nullptr;
 std::uint8_t lastShift = 0;
@@ -111,8 +115,9 @@ void CopyRow(const PixelWindow& w, int from, int to) {
 void UseBackend(Backend* b) { backend = b; }
 
 void SetGraphicsMode() {
-  screen.fill(0);
+  if (frameVersion != blankVersion) screen.fill(0);
   MarkChanged(WholeScreen);
+  blankVersion = frameVersion;
   if (!graphics) Current().OpenScreen();
   graphics = true;
 }

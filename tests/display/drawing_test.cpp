@@ -134,23 +134,36 @@ TEST_F(DrawingTest, SteepLineHasOnePixelPerRowAndBothEnds) {
   EXPECT_EQ(GetPixel(103, 80), 11);
 }
 
+// Graphics mode clears only a screen drawn on since it was last blank: each
+// way of drawing, even after a clear, leaves it to clear again.
 TEST_F(DrawingTest, GraphicsModeStartsBlackAndEveryDrawingMovesTheFrameVersion) {
   FillBox(0, 0, 639, 479, 9);
   SetGraphicsMode();
   EXPECT_EQ(Mismatches([](int, int) { return 0; }), 0);
 
+  std::vector<std::uint16_t> saved(SavedRectWords(4, 4));
+  FillBox(0, 0, 3, 3, 7);
+  SaveRect(0, 0, 3, 3, saved);
   const std::vector<std::pair<const char*, std::function<void()>>> drawings = {
       {"line", [] { DrawLine(1, 1, 2, 2, 1); }},
       {"box", [] { DrawBox(1, 1, 2, 2, 1); }},
       {"fill", [] { FillBox(1, 1, 2, 2, 1); }},
       {"scroll up", [] { ScrollWindowUp(0, 0, 1, 1, 1, 1); }},
       {"scroll down", [] { ScrollWindowDown(0, 0, 1, 1, 1, 1); }},
+      {"restore", [&saved] { RestoreRect(5, 5, saved); }},
       {"direct pixels", [] { MutablePixels()[0] = 3; }},
+      {"pixels of a rectangle", [] { MutablePixels({8, 16, 23, 31})[16 * 640 + 8] = 1; }},
   };
   for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    SetGraphicsMode();
+    SetGraphicsMode();
     const std::uint64_t before = FrameVersion();
     draw();
-    EXPECT_GT(FrameVersion(), before) << name;
+    EXPECT_GT(FrameVersion(), before);
+    EXPECT_NE(Snapshot(), Screen(ScreenPixels, 0)) << "the drawing showed";
+    SetGraphicsMode();
+    EXPECT_EQ(Mismatches([](int, int) { return 0; }), 0);
   }
   const std::uint64_t before = FrameVersion();
   (void)Pixels();
