@@ -21,8 +21,8 @@ TEST(FixedString, HoldsExactlyItsWidthWhateverIsAssigned) {
       {"abcde", "abcde"},
       {"abcdefgh", "abcde"},
       {std::string("a\0b", 3), std::string("a\0b  ", 5)},
-      {"\x88\x61\x88", "\x88\x61\x88  "},   // a two-byte character and the first byte of another
-      {"abcd\x88\x61", "abcd\x88"},          // cut in the middle of a character
+      {"\x88\x61\x88", "\x88\x61\x88  "},  // a two-byte character and the first byte of another
+      {"abcd\x88\x61", "abcd\x88"},        // cut in the middle of a character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -34,20 +34,22 @@ TEST(FixedString, HoldsExactlyItsWidthWhateverIsAssigned) {
   EXPECT_EQ(FixedString<5>().str(), "     ");
 }
 
-// Wider than a string holds in place, a copy, a move and a view of the
+// Wider than a string holds in place, copies (a fixed-width string has
+// no move of its own: every one keeps its bytes) and a view of the
 // string's own text all leave the full width.
-TEST(FixedString, CopiesMovesAndItsOwnTextKeepTheWidth) {
+TEST(FixedString, CopiesAndItsOwnTextKeepTheWidth) {
   FixedString<30> name("a long name, longer than 15");
   FixedString<30> other("other");
   other = name;
   EXPECT_EQ(other, name);
-  FixedString<30> moved = std::move(name);
-  EXPECT_EQ(moved.str(), "a long name, longer than 15   ");
-  name = "short";  // assigned after its move
+  FixedString<30> copied = name;
+  EXPECT_EQ(copied.str(), "a long name, longer than 15   ");
+  name = "short";  // the copy keeps its own bytes
   EXPECT_EQ(name.str(), std::string("short") + std::string(25, ' '));
-  name = std::move(moved);
-  moved = "again";
-  EXPECT_EQ(moved.str(), std::string("again") + std::string(25, ' '));
+  EXPECT_EQ(copied.str(), "a long name, longer than 15   ");
+  name = copied;
+  copied = "again";
+  EXPECT_EQ(copied.str(), std::string("again") + std::string(25, ' '));
   name = std::string_view(name.str()).substr(7);  // overlapping, shifted towards the start
   EXPECT_EQ(name.str(), "name, longer than 15          ");
   name = std::string_view(name.str()).substr(0, 4);

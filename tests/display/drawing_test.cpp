@@ -152,7 +152,10 @@ TEST_F(DrawingTest, GraphicsModeStartsBlackAndEveryDrawingMovesTheFrameVersion) 
       {"scroll down", [] { ScrollWindowDown(0, 0, 1, 1, 1, 1); }},
       {"restore", [&saved] { RestoreRect(5, 5, saved); }},
       {"direct pixels", [] { MutablePixels()[0] = 3; }},
-      {"pixels of a rectangle", [] { MutablePixels({8, 16, 23, 31})[16 * 640 + 8] = 1; }},
+      {"pixels of a rectangle",
+       [] {
+         MutablePixels({8, 16, 23, 31})[16 * 640 + 8] = 1;
+       }},
   };
   for (const auto& [name, draw] : drawings) {
     SCOPED_TRACE(name);
