@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,12 +85,20 @@ class FixedString {
   bool operator==(const FixedString&) const = default;
 
  private:
-  // In place: the bytes are copied over the N held and the rest blanked, so
-  // nothing is allocated. The text may be a view of this string itself.
+  // In place, nothing allocated: the N bytes held are blanked at once, a
+  // fixed size, and the text copied over them; a text that is a view of this
+  // string itself is moved first and only the rest blanked.
   void Assign(std::string_view s) {
     const std::size_t n = std::min(s.size(), N);
-    std::char_traits<char>::move(text_.data(), s.data(), n);
-    std::fill(text_.begin() + static_cast<std::ptrdiff_t>(n), text_.end(), ' ');
+    char* out = text_.data();
+    const std::less<const char*> before;
+    if (before(s.data(), out + N) && before(out, s.data() + n)) {
+      std::char_traits<char>::move(out, s.data(), n);
+      std::fill(out + n, out + N, ' ');
+      return;
+    }
+    std::fill_n(out, N, ' ');
+    std::char_traits<char>::copy(out, s.data(), n);
   }
   std::string text_;
 };
