@@ -91,7 +91,7 @@ class FixedString {
   void Assign(std::string_view s) {
     const std::size_t n = std::min(s.size(), N);
     char* out = text_.data();
-    const std::less<const char*> before;
+    const std::less<> before;  // a total order, for pointers into other objects too
     if (before(s.data(), out + N) && before(out, s.data() + n)) {
       std::char_traits<char>::move(out, s.data(), n);
       std::fill(out + n, out + N, ' ');
