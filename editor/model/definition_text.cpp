@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "editor/model/definition_text.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/utf8.h"
